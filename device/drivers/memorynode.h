@@ -1,0 +1,38 @@
+#pragma once
+// Reading, writing and erasing the TEDS memory of a node: the entry points the TEDS
+// editor, the node-list writer and the request server use. The node and its driver
+// are chosen by the image's node id and family code.
+
+#include "core/teds/tedsbuf.h"
+#include "device/memimage/memimage.h"
+
+namespace device {
+
+// One memory family: its read and, for the EEPROMs, the erased image it writes.
+struct MemoryDriver {
+    int family;
+    void (*read)(MemImage& mi, bool fullImage);
+    int erasePages;     // 0: the family cannot be erased
+    int erasePageSize;
+};
+// nullptr for a family without a memory driver.
+const MemoryDriver* memoryDriver(int family);
+
+// Reads the node into tb: its raw image, read flag and state (3 read ok, 4 CRC error,
+// 5 virgin: every byte FFh, 1 nothing read), layout flag, bytes and bits. fullImage
+// asks a DS2430A read for its application register too; a DS2430A read sets
+// AppRomLocked.
+void Read_Node(core::TedsBuf& tb, bool fullImage);
+
+// Writes tb into the node and verifies it; true when the node now holds the image.
+// A DS2406 EPROM and a DS2430A application register are programmed only once the
+// user (or, with confirmed true, the caller) agreed; confirmed receives the answer.
+// On success tb's raw image is what was written; after a failed write it no longer
+// counts as the node's content.
+bool Write_Node(core::TedsBuf& tb, bool& confirmed);
+
+// Fills the node's memory with FFh (DS2430A data memory, DS2431, DS2433). Afterwards
+// tb's raw image no longer counts as the node's content.
+bool Erase_Node(core::TedsBuf& tb);
+
+} // namespace device
