@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
+# One time zone and locale for every test (this CMake's test discovery passes one variable only).
+export QT_QPA_PLATFORM=offscreen TZ=UTC LC_ALL=C.UTF-8
 cd build && ctest --output-on-failure -j"$(nproc)" --timeout 300
