@@ -3,13 +3,20 @@
 #include "core/base/message.h"
 #include "core/base/textfile.h"
 #include "core/numeric/numberrules.h"
+#include "platform/base/clock.h"
 #include "platform/base/system.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -35,24 +42,102 @@ bool looksNumeric(const std::string& v)
     return std::regex_match(v, num);
 }
 
+// The file's bytes once they stand still: a file caught empty or cut after a line
+// (another program rewriting it in place) is read again until two reads agree.
+struct Settled {
+    std::optional<std::string> bytes;
+    bool steady = true;
+};
+Settled readSettled(const std::filesystem::path& path, std::string* err)
+{
+    constexpr int kTries = 20;
+    constexpr platform::Millis kPause{50};
+    const auto whole = [](const std::string& b) { return !b.empty() && (b.back() == '\n' || b.back() == '\r'); };
+    Settled s{readFileBytes(path, err)};
+    for (int i = 0; s.bytes && !whole(*s.bytes); ++i) {
+        if (i == kTries) {
+            s.steady = false;
+            break;
+        }
+        platform::clock().pause(kPause);
+        auto again = readFileBytes(path, err);
+        if (!again || *again == *s.bytes) {
+            s.bytes = std::move(again);
+            break;
+        }
+        s.bytes = std::move(again);
+    }
+    return s;
+}
+
+// Holds the folder's lock while a key is read, changed and written back, so that two
+// programs writing keys at once lose none. Waits (events running) up to a few seconds.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& iniPath)
+    {
+        const auto dir = iniPath.has_parent_path() ? iniPath.parent_path() : std::filesystem::path(".");
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return; // the write itself reports a folder it cannot use
+        for (int i = 0; i < 250; ++i) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                held_ = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                return;
+            platform::clock().pause(platform::Millis{20});
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // frees the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool failed() const { return fd_ >= 0 && !held_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+// A file the user made read-only (no write permission bit) or that this process may not write.
+bool readOnlyFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool writeLine(const std::filesystem::path& iniPath, const std::string& key, std::string valueText)
 {
-    auto fail = [&](const std::string&) {
+    auto fail = [&](const std::string& why) {
         MsgBox("Error creating Value in inifile. (Function Inifile_CreateKeyWithValue)\r\n\r\nFilename = " + iniPath.string() +
-               "\r\nValueName = " + key + "\r\nValue = " + valueText);
+               "\r\nValueName = " + key + "\r\nValue = " + valueText + (why.empty() ? "" : "\r\n\r\n" + why));
         return false;
     };
     if (key.size() > kKeyWidth)
-        return fail("key too long");
+        return fail("");
     const std::string fill(kKeyWidth - key.size(), ' ');
+    FolderLock lock(iniPath);
+    if (lock.failed())
+        return fail("Another program keeps the settings file busy; the setting is not stored.");
     std::vector<std::string> lines;
-    if (FileExists(iniPath)) {
+    const bool existed = FileExists(iniPath);
+    if (existed) {
         std::string err;
-        auto read = readLines(iniPath, &err);
-        if (!read)
-            return fail(err);
-        lines = std::move(*read);
+        const auto read = readSettled(iniPath, &err);
+        if (!read.bytes)
+            return fail("");
+        if (!read.steady)
+            return fail("The settings file is being rewritten by another program; the setting is not stored.");
+        lines = splitLines(*read.bytes);
     }
+    const auto before = lines;
     bool matched = false;
     const std::string want = upper(key);
     for (auto& line : lines) {
@@ -64,9 +149,13 @@ bool writeLine(const std::filesystem::path& iniPath, const std::string& key, std
     }
     if (!matched)
         lines.push_back(key + fill + kSep + valueText);
+    else if (lines == before)
+        return true; // the file already holds the value
+    if (existed && readOnlyFile(iniPath))
+        return fail("The settings file is read-only; the setting is not stored.");
     std::string err;
     if (!writeFileAtomic(iniPath, joinCrLf(lines), &err))
-        return fail(err);
+        return fail("");
     return true;
 }
 
@@ -132,15 +221,19 @@ bool Inifile_CreateKeyWithValue(const std::filesystem::path& iniPath, const std:
     return writeLine(iniPath, key, value ? "True" : "False");
 }
 
-int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::string& key, std::string& value)
+namespace {
+
+// Both readers; function names the reader in the error message.
+int readValue(const std::filesystem::path& iniPath, const std::string& key, std::string& value, const char* function)
 {
     value.clear();
     if (!FileExists(iniPath))
         return IniMissing;
     std::string err;
-    auto lines = readLines(iniPath, &err);
+    const auto read = readSettled(iniPath, &err);
+    const auto lines = read.bytes ? std::optional(splitLines(*read.bytes)) : std::nullopt;
     if (!lines) {
-        MsgBox("Error reading value from inifile. (Function Inifile_Read_String_Value)\r\n\r\nFilename = " + iniPath.string() +
+        MsgBox(std::string("Error reading value from inifile. (Function ") + function + ")\r\n\r\nFilename = " + iniPath.string() +
                "\r\nValueName = " + key);
         return IniReadError;
     }
@@ -158,11 +251,18 @@ int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::s
     return result;
 }
 
+} // namespace
+
+int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::string& key, std::string& value)
+{
+    return readValue(iniPath, key, value, "Inifile_Read_String_Value");
+}
+
 int Inifile_Read_Integer_Value(const std::filesystem::path& iniPath, const std::string& key, int& value)
 {
     value = 0;
     std::string text;
-    const int r = Inifile_Read_String_Value(iniPath, key, text);
+    const int r = readValue(iniPath, key, text, "Inifile_Read_Integer_Value");
     if (r != IniFound)
         return r;
     const double d = std::nearbyint(numeric::Val(text)); // default rounding mode: halves to even

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -155,11 +156,53 @@ std::string joinCrLf(const std::vector<std::string>& lines)
     return out;
 }
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp";
+
+// The process id in a temporary name of ours ("." name ".tmp" pid "_" n), or 0.
+pid_t tempOwner(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.')
+        return 0;
+    const auto mark = name.rfind(kTempMark);
+    const auto sep = name.rfind('_');
+    if (mark == std::string::npos || mark == 0 || sep == std::string::npos || sep < mark + kTempMark.size() + 1 || sep + 1 >= name.size())
+        return 0;
+    const auto digits = [&](std::size_t a, std::size_t b) {
+        return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(a), name.begin() + static_cast<std::ptrdiff_t>(b),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::size_t pidStart = mark + kTempMark.size();
+    if (!digits(pidStart, sep) || !digits(sep + 1, name.size()) || sep - pidStart > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(pidStart, sep - pidStart)));
+}
+
+// Temporary files a killed run of the program left in dir (their process is gone).
+void removeStaleTemps(const fs::path& dir)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = tempOwner(it->path().filename().string());
+        if (pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue; // that program still runs (or is not ours to judge)
+        std::error_code rc;
+        if (it->is_regular_file(rc))
+            fs::remove(it->path(), rc);
+    }
+}
+
+} // namespace
+
 bool writeFileAtomic(const fs::path& path, const std::string& bytes, std::string* error)
 {
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    removeStaleTemps(dir);
     static std::mt19937 rng{std::random_device{}()};
-    const fs::path tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(rng() % 100000));
+    const fs::path tmp = dir / ("." + path.filename().string() + std::string(kTempMark) + std::to_string(::getpid()) + "_" + std::to_string(rng() % 100000));
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -179,6 +222,10 @@ bool writeFileAtomic(const fs::path& path, const std::string& bytes, std::string
         }
     }
     std::error_code ec;
+    // The replacement keeps the permissions the file had.
+    if (const auto st = fs::status(path, ec); !ec && fs::is_regular_file(st))
+        fs::permissions(tmp, st.permissions(), ec);
+    ec.clear();
     fs::rename(tmp, path, ec);
     if (ec) {
         std::error_code ec2;

@@ -30,7 +30,9 @@ std::vector<std::string_view> splitLineViews(std::string_view bytes);
 std::string joinCrLf(const std::vector<std::string>& lines);
 
 // Writes bytes to a temporary file in the same folder, then renames it over path.
-// On failure the old file is untouched, the temporary removed, and false returned.
+// On failure the old file is untouched, the temporary removed, and false returned. The
+// new file keeps the old one's permissions; temporary files that a killed run left in the
+// folder are removed first.
 bool writeFileAtomic(const fs::path& path, const std::string& bytes, std::string* error = nullptr);
 
 // Files of folder whose name matches pattern ('*' and '?'), compared without regard

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit/virtualclock.h"
+
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::readAll;
 using testing_support::TempDir;
@@ -107,10 +113,139 @@ TEST_F(SettingsTest, FailedWriteKeepsOldFileAndReports)
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool wrote = core::Inifile_CreateKeyWithValue(ini, "Version", "2");
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) // root ignores folder permissions
+    if (::geteuid() != 0) { // root ignores folder permissions
         EXPECT_FALSE(wrote);
-    if (!wrote)
+    }
+    if (!wrote) {
         EXPECT_EQ(readAll(ini), before);
+    }
+}
+
+// Writes only what changes, never replaces a file the user made read-only, and names the
+// integer reader in its own error.
+TEST_F(SettingsTest, UnchangedValueLeavesTheFileAloneAndAReadOnlyFileIsNeverReplaced)
+{
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Version", "1.2"));
+    struct stat first {};
+    ASSERT_EQ(::stat(ini.c_str(), &first), 0);
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Version", "1.2"));
+    struct stat second {};
+    ASSERT_EQ(::stat(ini.c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "an unchanged value must not rewrite the file";
+
+    ::chmod(ini.c_str(), 0444);
+    const std::string before = readAll(ini);
+    EXPECT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Version", "1.2"));
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(core::Inifile_CreateKeyWithValue(ini, "Version", "1.3"));
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].prompt.rfind("Error creating Value in inifile. (Function Inifile_CreateKeyWithValue)", 0), 0u);
+    EXPECT_NE(box.shown[0].prompt.find("read-only"), std::string::npos);
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0444u);
+    EXPECT_EQ(readAll(ini), before);
+    std::string v;
+    EXPECT_EQ(core::Inifile_Read_String_Value(ini, "Version", v), core::IniFound);
+    EXPECT_EQ(v, "1.2");
+}
+
+TEST_F(SettingsTest, ReplacedFileKeepsItsPermissions)
+{
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "A", "1"));
+    ::chmod(ini.c_str(), 0600);
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "A", "2"));
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsTest, ReadErrorsNameTheirReader)
+{
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "A", 1));
+    ::chmod(ini.c_str(), 0);
+    ::chmod(dir.path().c_str(), 0755);
+    // A reader that may not open the file: a child that is not root (root reads any file).
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(2);
+        int n = 0;
+        if (core::Inifile_Read_Integer_Value(ini, "A", n) != core::IniReadError || box.shown.size() != 1)
+            ::_exit(3);
+        ::_exit(box.shown[0].prompt.rfind("Error reading value from inifile. (Function Inifile_Read_Integer_Value)\r\n", 0) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod(ini.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: no read error, 4: wrong function named";
+}
+
+// Another program rewriting the file in place: a read that finds it empty or cut waits
+// until it stands still, so no key is lost and no start-up runs on empty settings.
+TEST_F(SettingsTest, FileCaughtEmptyOrCutIsReadAgainNotTakenAsEmpty)
+{
+    const std::string full = "Version                                 : 7\r\n"
+                             "T-block Server Active at startup        : True\r\n";
+    platform::VirtualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    for (const std::string& caught : {std::string(), full.substr(0, 20)}) {
+        dir.write("QT8061_Inifile.txt", caught);
+        const int id = clock.addObserver([&](platform::TimePoint) { dir.write("QT8061_Inifile.txt", full); });
+        std::string v;
+        EXPECT_EQ(core::Inifile_Read_String_Value(ini, "T-block Server Active at startup", v), core::IniFound);
+        EXPECT_EQ(v, "True");
+        dir.write("QT8061_Inifile.txt", caught);
+        ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 2));
+        clock.removeObserver(id);
+        const std::string now = readAll(ini);
+        EXPECT_NE(now.find("T-block Server Active at startup        : True"), std::string::npos) << now;
+        EXPECT_NE(now.find("Version                                 : 7"), std::string::npos) << now;
+        EXPECT_NE(now.find("Com port"), std::string::npos) << now;
+    }
+    // A file that stays empty is an empty settings file.
+    dir.write("QT8061_Inifile.txt", "");
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 3));
+    EXPECT_EQ(readAll(ini), "Com port                                : 3\r\n");
+}
+
+// Two programs writing keys at once: the read-modify-write is locked, no key is lost.
+TEST_F(SettingsTest, ConcurrentWritersLoseNoKey)
+{
+    constexpr int kWriters = 3, kKeys = 40;
+    std::vector<pid_t> kids;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            char c;
+            if (::read(go[0], &c, 1) != 0)
+                ::_exit(3);
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = core::Inifile_CreateKeyWithValue(ini, "W" + std::to_string(w) + "K" + std::to_string(k), k) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(go[1]); // every writer starts now
+    for (pid_t pid : kids) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k) {
+            int n = -1;
+            EXPECT_EQ(core::Inifile_Read_Integer_Value(ini, "W" + std::to_string(w) + "K" + std::to_string(k), n), core::IniFound);
+            EXPECT_EQ(n, k);
+        }
 }
 
 TEST(Environment, ExpandsOrEmpty)

@@ -1,5 +1,10 @@
 #include "core/base/textfile.h"
 
+#include "tests/support/testsupport.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,3 +58,23 @@ TEST(TextFile, UpperEqualsComparesWithoutRegardToCase)
 }
 
 } // namespace
+
+// A kill during a save leaves a hidden temporary file; the next save into that folder
+// removes the ones whose program is gone and leaves those of a running program.
+TEST(TextFile, NextSaveRemovesTemporaryFilesOfAKilledRun)
+{
+    testing_support::TempDir dir;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto stale = dir.write(".a.tds.tmp" + std::to_string(gone) + "_123", "half");
+    const auto running = dir.write(".b.tds.tmp" + std::to_string(::getppid()) + "_7", "in progress");
+    const auto user = dir.write(".notes.tmp", "a user's file");
+    ASSERT_TRUE(core::writeFileAtomic(dir / "c.tds", "x\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_TRUE(std::filesystem::exists(user));
+    EXPECT_EQ(testing_support::readAll(dir / "c.tds"), "x\r\n");
+}
