@@ -3,6 +3,7 @@
 
 #include "amplifier/model/confitems.h"
 #include "amplifier/tools/dltemplatesmodel.h"
+#include "amplifier/tools/replyline.h"
 #include "amplifier/tools/utidlist.h"
 #include "core/base/message.h"
 #include "core/tdl/tdlstate.h"
@@ -16,22 +17,74 @@ namespace {
 
 constexpr int kTableReplyMs = 10000;
 
-// "@", "HEADER OFF", "TRA:TE?" and the reply line: the UTIDs the amplifier holds.
-std::vector<std::string> readTable()
+// The amplifier's table as read, or why it could not be read.
+struct TableRead {
+    bool ok = false;
+    std::vector<std::string> utids;
+    std::string failure;  // "" when ok
+};
+
+// One item of the table: blanks, an optional sign, digits, blanks.
+bool numberItem(const std::string& item)
+{
+    std::size_t i = 0;
+    while (i < item.size() && item[i] == ' ')
+        ++i;
+    if (i < item.size() && (item[i] == '-' || item[i] == '+'))
+        ++i;
+    const std::size_t digits = i;
+    while (i < item.size() && item[i] >= '0' && item[i] <= '9')
+        ++i;
+    const bool any = i > digits;
+    while (i < item.size() && item[i] == ' ')
+        ++i;
+    return any && i == item.size();
+}
+
+// "@", "HEADER OFF", "TRA:TE?" and the reply line: the UTIDs the amplifier holds. The
+// reply must come whole (its line end before the deadline) and be numbers separated by
+// commas; anything else is no table (an empty line is an empty one).
+TableRead readTable()
 {
     device::Pelox_Send("@");
     device::Pelox_Send("HEADER OFF");
     device::Pelox_Send("TRA:TE?");
-    std::string reply = device::Pelox_Receive(kTableReplyMs);
-    std::vector<std::string> utids;
+    ReplyLine line = receiveReplyLine(kTableReplyMs);
+    TableRead r;
+    if (line.none()) {
+        r.failure = "The amplifier did not answer \"TRA:TE?\" " + noAnswerText(kTableReplyMs);
+        return r;
+    }
+    std::string reply = line.text;
+    if (!reply.empty() && reply.back() == '\r')
+        reply.pop_back();
+    bool wellFormed = line.ended;
+    if (wellFormed && !reply.empty()) {
+        std::size_t from = 0;
+        for (;;) {
+            const auto comma = reply.find(',', from);
+            if (!numberItem(reply.substr(from, comma == std::string::npos ? std::string::npos : comma - from))) {
+                wellFormed = false;
+                break;
+            }
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+    }
+    if (!wellFormed) {
+        r.failure = "The amplifier's answer to \"TRA:TE?\" could not be read (\"" + line.text + "\")";
+        return r;
+    }
     while (!reply.empty()) {
         const auto n = leadingLong(reply);
         GetLong(reply);
         // A number beyond the 32-bit range names no template.
         if (n)
-            utids.push_back(std::to_string(*n));
+            r.utids.push_back(std::to_string(*n));
     }
-    return utids;
+    r.ok = true;
+    return r;
 }
 
 std::string joined(const std::vector<std::string>& items, const char* separator)
@@ -77,21 +130,31 @@ void DlTemplatesModel::ReadPelox_Click()
         return;
     }
     setBusy(true);
-    clearLists();
     Do_ReadPelox_UTID_list();
     setBusy(false);
     focusAway();
 }
 
-void DlTemplatesModel::Do_ReadPelox_UTID_list()
+bool DlTemplatesModel::Do_ReadPelox_UTID_list()
 {
-    Hourglass busyPointer;
-    for (const auto& u : readTable()) {
+    TableRead table;
+    {
+        Hourglass busyPointer;
+        table = readTable();
+    }
+    if (!table.ok) {
+        // The list stays as it was.
+        core::MsgBox(table.failure + ": the list is kept as it was.");
+        return false;
+    }
+    clearLists();
+    for (const auto& u : table.utids) {
         const int t = templateOfUtid(std::stoll(u));
         if (t >= 0)
             AddTemplateToLists(t);
     }
     changed();
+    return true;
 }
 
 void DlTemplatesModel::Update_cmd_Click()
@@ -103,26 +166,21 @@ void DlTemplatesModel::Update_cmd_Click()
         return;
     }
     setBusy(true);
-    {
-        Hourglass busyPointer;
-        Download_TemplateList();
-    }
+    Download_TemplateList();
     setBusy(false);
 }
 
 bool DlTemplatesModel::Download_TemplateList()
 {
     const auto& lib = core::tdlState().Templates;
-    device::Pelox_Send("TRA:C");
-    device::Pelox_Query_Error();
-    std::vector<std::string> sent, refused;
+    // The lines to send, UTIDT 0 first, each pass in list order; a negative UTIDT never.
+    std::vector<std::string> lines, sent, refused;
     for (const bool firstPass : {true, false}) {
         for (std::size_t i = 0; i < TemplateNo.size(); ++i) {
             const int t = templateAt(static_cast<int>(i));
             if (t < 0 || t >= static_cast<int>(lib.size()))
                 continue;
             const auto& rec = lib[static_cast<std::size_t>(t)];
-            // UTIDT 0 in the first pass, 1 and up in the second; a negative one never.
             if (firstPass ? rec.UTIDT != 0 : rec.UTIDT < 1)
                 continue;
             bool ok = false;
@@ -131,18 +189,42 @@ bool DlTemplatesModel::Download_TemplateList()
                 refused.push_back(rec.name);
                 continue;
             }
-            device::Pelox_Send(line);
-            device::Pelox_Query_Error();
+            lines.push_back(line);
             sent.push_back(rec.UTID.text());
         }
     }
-    if (!refused.empty())
-        core::MsgBox("These templates cannot be used by the amplifier and were not sent:\r\n" + joined(refused, "\r\n"));
-    const auto held = readTable();
-    if (held != sent) {
+    const std::string refusedText =
+        refused.empty() ? std::string()
+                        : "These templates cannot be used by the amplifier and were not sent:\r\n" + joined(refused, "\r\n");
+    // "TRA:C" alone empties the amplifier's table: only when the user says so.
+    if (lines.empty()) {
+        const std::string question = (refusedText.empty() ? std::string("The download list is empty") : refusedText) +
+                                      "\r\n\r\nUpdating sends no template and empties the amplifier's template "
+                                      "table. Empty the table?";
+        if (core::MsgBox(question, platform::MsgYesNo | platform::MsgQuestion) != platform::MsgYes)
+            return false;
+    }
+    TableRead held;
+    {
+        Hourglass busyPointer;
+        device::Pelox_Send("TRA:C");
+        device::Pelox_Query_Error();
+        for (const auto& line : lines) {
+            device::Pelox_Send(line);
+            device::Pelox_Query_Error();
+        }
+        held = readTable();
+    }
+    if (!refusedText.empty() && !lines.empty())
+        core::MsgBox(refusedText);
+    if (!held.ok) {
+        core::MsgBox(held.failure + " after the download: the amplifier's template table is not known.");
+        return false;
+    }
+    if (held.utids != sent) {
         core::MsgBox("The amplifier's template table differs from the list sent.\r\nSent: " +
                      (sent.empty() ? std::string("none") : joined(sent, ",")) + "\r\nRead back: " +
-                     (held.empty() ? std::string("none") : joined(held, ",")));
+                     (held.utids.empty() ? std::string("none") : joined(held.utids, ",")));
         return false;
     }
     return true;

@@ -2,8 +2,9 @@
 // The template download window Pelox_DL_Templates without its widgets. It offers the
 // library's templates that an amplifier can use, keeps the download list (three lists
 // parallel by position: names, right-aligned UTIDs, library indexes), reads the
-// amplifier's table ("TRA:TE?"), sends the list ("TRA:C", then one "TRA:TE" line per
-// template, UTIDT 0 first) and checks the table afterwards, writes the dump of every
+// amplifier's table ("TRA:TE?"; a read that fails keeps the list and says why), sends
+// the list ("TRA:C", then one "TRA:TE" line per template, UTIDT 0 first; an update that
+// would only empty the table asks first) and checks the table afterwards, writes the dump of every
 // template's line, and loads and saves UTID list files.
 //
 // The window is modal and its exchanges run in its button handlers; each exchange
@@ -58,9 +59,13 @@ public:
 
     // Procedures.
     void AddTemplateToLists(int t);
-    void Do_ReadPelox_UTID_list();
+    // Reads the amplifier's table into the download list; false when the amplifier did
+    // not answer or its answer could not be read (reported, the list kept as it was).
+    bool Do_ReadPelox_UTID_list();
     // Sends the list (templates that cannot be used are named and skipped), then reads
-    // the table back; false when it differs from what was sent (reported).
+    // the table back; false when it differs from what was sent or cannot be read
+    // (reported). When no template would be sent the user is asked before the table is
+    // emptied; false when the answer is No (nothing sent).
     bool Download_TemplateList();
     // Appends the templates a list file names; false when the file gave nothing
     // (missing, unreadable or foreign).

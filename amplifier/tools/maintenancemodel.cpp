@@ -1,5 +1,7 @@
 #include "amplifier/tools/maintenancemodel.h"
 
+#include "amplifier/tools/replyline.h"
+
 #include "core/base/message.h"
 #include "device/amplink/linehold.h"
 #include "device/amplink/peloxtransport.h"
@@ -8,6 +10,12 @@
 #include "shell/jobs/jobqueue.h"
 
 namespace amplifier {
+
+namespace {
+
+constexpr int kCheckReplyMs = 10000;
+
+} // namespace
 
 MaintenanceModel::MaintenanceModel(ToolView* view) : view_(view) {}
 
@@ -77,7 +85,12 @@ void MaintenanceModel::Write_Serialno()
         const int code = static_cast<unsigned char>(ch);
         device::Pelox_Send("ATAC_WRITE_SERIAL_NUMBER " + std::string(code < 10 ? "0" : "") + std::to_string(code));
     }
+    Answer.clear();
+    changed();
     device::Pelox_Send("ATAC_PROGRAM_SERIAL_NUMBER?");
+    const ReplyLine reply = receiveReplyLine(kCheckReplyMs);
+    Answer = "Answer to the serial number check: " + (reply.none() ? noAnswerText(kCheckReplyMs) : reply.text);
+    changed();
 }
 
 } // namespace amplifier

@@ -2,9 +2,9 @@
 // The serial-number window Pelox_MaintenanceF without its widgets: writes a 7-character
 // serial number into the one amplifier on the chain ("ATAC_RESET_SERIAL_NUMBER", one
 // "ATAC_WRITE_SERIAL_NUMBER nn" per character with nn its two-digit code, then
-// "ATAC_PROGRAM_SERIAL_NUMBER?"). A character's code is sent as two decimal digits, so
-// only characters with codes 32 to 99 can be written: anything else is refused before
-// a single command is sent. The write runs as the window's job 0, in order with the
+// "ATAC_PROGRAM_SERIAL_NUMBER?", whose answer the window shows, or that none came). A
+// character's code is sent as two decimal digits, so only characters with codes 32 to
+// 99 can be written: anything else is refused before a single command is sent. The write runs as the window's job 0, in order with the
 // other work on the amplifier line. Loaded once; closing the window only hides it.
 
 #include "amplifier/model/toolview.h"
@@ -43,6 +43,8 @@ public:
     std::string caption = "Tedsmith - Pelox Maintenance";
     int HelpContextID = 0;
     std::string SerialNo = "0000000";
+    // The amplifier's answer to the last write's check ("" before any).
+    std::string Answer;
 
     // Posts job 5 of the main window with parameter 1 (the switch to the amplifier link).
     std::function<void()> switchToAmplifierLink;

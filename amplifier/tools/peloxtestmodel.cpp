@@ -1,5 +1,7 @@
 #include "amplifier/tools/peloxtestmodel.h"
 
+#include "amplifier/tools/replyline.h"
+
 #include "core/base/message.h"
 #include "device/amplink/linehold.h"
 #include "device/amplink/peloxtransport.h"
@@ -11,10 +13,14 @@ namespace amplifier {
 
 namespace {
 
+// The reply deadline of the line jobs, that of the ":MLAN?" answer as well.
 constexpr int kReplyMs = 10000;
 constexpr const char* kPresets[] = {"START_PELOX", "PELOX00 IDRESET", "PELOX00 IDNUM01", "PELOX00 IDNUM02",
                                     "Conf?",       "A_C_N?",          "Err?",            "S_B?"};
 constexpr const char* kCrLf = "\r\n";
+
+// A reply as the log shows it: the text, or that nothing came.
+std::string shown(const ReplyLine& r) { return r.none() ? noAnswerText(kReplyMs) : r.text; }
 
 } // namespace
 
@@ -100,7 +106,10 @@ void PeloxTestModel::Do_Send_buffer()
 {
     const std::string text = Send_Recieve_Pelox;
     log("Buffer to Pelox: " + text + kCrLf);
-    log("received: " + device::Mlan_Transaction(text) + kCrLf);
+    const std::string answer = device::Mlan_Transaction(text);
+    // With no amplifier selected nothing is sent and nothing awaited.
+    const bool silent = answer.empty() && device::deviceState().SelectedAmplifier >= 1 && !lastWaitEnded();
+    log("received: " + (silent ? noAnswerText(kReplyMs) : answer) + kCrLf);
 }
 
 void PeloxTestModel::Do_SendReceivedLine()
@@ -108,7 +117,7 @@ void PeloxTestModel::Do_SendReceivedLine()
     const std::string text = Send_Recieve_Pelox;
     log("Line to Pelox: " + text + kCrLf);
     device::Pelox_Send(text);
-    log("received: " + device::Pelox_Receive(kReplyMs) + kCrLf);
+    log("received: " + shown(receiveReplyLine(kReplyMs)) + kCrLf);
 }
 
 void PeloxTestModel::Do_SendLF()
@@ -135,7 +144,7 @@ void PeloxTestModel::Do_SendLineLF()
 void PeloxTestModel::Do_RecieveLineLF()
 {
     log("From Pelox (LF): ");
-    log(device::Pelox_Receive(kReplyMs) + kCrLf);
+    log(shown(receiveReplyLine(kReplyMs)) + kCrLf);
 }
 
 } // namespace amplifier

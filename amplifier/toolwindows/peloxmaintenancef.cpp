@@ -24,8 +24,12 @@ Pelox_MaintenanceF::Pelox_MaintenanceF(QWidget* parent) : QWidget(parent, Qt::Wi
     grid->addWidget(Label3, 0, 0, 1, 2);
     grid->addWidget(SerialNo, 1, 0);
     grid->addWidget(ReqWriteSerialno, 1, 1);
+    Answer = new QLabel(this);
+    Answer->setObjectName("Answer");
+    Answer->setWordWrap(true);
     grid->addWidget(Label5, 2, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(Answer, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
     nofocus = platform::makeFocusParker(this, "Nofocus");
 
     connect(SerialNo, &QLineEdit::textEdited, this,
@@ -44,6 +48,7 @@ void Pelox_MaintenanceF::sync()
     const QString text = platform::fromCp1252(model_.SerialNo);
     if (SerialNo->text() != text)
         SerialNo->setText(text);
+    Answer->setText(platform::fromCp1252(model_.Answer));
 }
 
 void Pelox_MaintenanceF::parkFocus()

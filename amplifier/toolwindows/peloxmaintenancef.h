@@ -29,6 +29,7 @@ public:
     QPushButton* ReqWriteSerialno = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label5 = nullptr;
+    QLabel* Answer = nullptr;  // the amplifier's answer to the last write's check
     QPushButton* nofocus = nullptr;
 
 protected:

@@ -39,6 +39,9 @@ struct TedsBuf {
     int TemplateIndex = -1;              // matching template in the template library
     int Family = 0;                      // family code of the node
     int Status = TedsStatusNotRead;
+    // What the read has to add to its state ("" mostly): a TEDS that failed its page
+    // checksums in every one of several reads.
+    std::string ReadNote;
 
     // Size := size; Bytes and Bits sized for it (new bytes fill, new bits cleared;
     // existing bytes and bits kept).

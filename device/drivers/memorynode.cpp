@@ -105,7 +105,13 @@ const MemoryDriver* memoryDriver(int family)
     return it == std::end(drivers) ? nullptr : &*it;
 }
 
-void Read_Node(core::TedsBuf& tb, bool fullImage)
+namespace {
+
+// Through the amplifier a memory read carries no CRC: bit errors on the channel's line
+// show only as failed page checksums. Such a read is read again, this many reads in all.
+constexpr int kAmplifierChecksumReads = 3;
+
+void readOnce(core::TedsBuf& tb, bool fullImage)
 {
     MemImage mi;
     mi.RomId = tb.id;
@@ -127,6 +133,25 @@ void Read_Node(core::TedsBuf& tb, bool fullImage)
     Check_And_Decode(mi, tb);
     if (allErased(tb.RawImage, 1, n))
         tb.Status = core::TedsStatusVirgin;
+}
+
+} // namespace
+
+void Read_Node(core::TedsBuf& tb, bool fullImage)
+{
+    tb.ReadNote.clear();
+    const bool throughAmplifier = deviceState().InterfaceType != InterfaceType::Adapter;
+    for (int read = 1;; ++read) {
+        readOnce(tb, fullImage);
+        if (tb.Status != core::TedsStatusCrcError || !throughAmplifier)
+            return;
+        if (read >= kAmplifierChecksumReads)
+            break;
+        core::Tracewindow("Checksum failed through the amplifier, node " + tb.id + " read again");
+    }
+    tb.ReadNote = "Checksum failed in each of " + std::to_string(kAmplifierChecksumReads) +
+                  " reads through the amplifier: the values may be wrong";
+    core::Tracewindow(tb.ReadNote + " (node " + tb.id + ")");
 }
 
 bool Write_Node(core::TedsBuf& tb, bool& confirmed, WriteReport* report)

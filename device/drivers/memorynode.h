@@ -25,7 +25,8 @@ const MemoryDriver* memoryDriver(int family);
 // Reads the node into tb: its raw image, read flag and state (3 read ok, 4 CRC error,
 // 5 virgin: every byte FFh, 1 nothing read), layout flag, bytes and bits. fullImage
 // asks a DS2430A read for its application register too; a DS2430A read sets
-// AppRomLocked.
+// AppRomLocked. Through the amplifier a read whose page checksums fail is read again (3
+// reads in all); when every one fails, tb.ReadNote says so.
 void Read_Node(core::TedsBuf& tb, bool fullImage);
 
 // Writes tb into the node and verifies it; true when the node now holds the image.

@@ -6,11 +6,13 @@
 
 #include "core/base/message.h"
 #include "core/base/textfile.h"
+#include "core/base/trace.h"
 #include "device/base/devicestate.h"
 #include "device/memimage/hexbytes.h"
 #include "device/onewire/byteio.h"
 #include "device/onewire/mlanreply.h"
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/onewirecrc.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +33,23 @@ bool allHex(const std::string& s)
     return true;
 }
 
+// The 8 ROM bytes of a found reply, in bus order, carry their CRC8 in the last one; a
+// reply changed on its way (bit errors on the channel's line) fails it. All zeros pass
+// the CRC but are what a line held low reads: no node has them.
+bool romIntact(const std::string& bus)
+{
+    std::uint8_t rom[8];
+    bool zeros = true;
+    for (std::size_t i = 0; i < 8; ++i) {
+        rom[i] = static_cast<std::uint8_t>(leadingHexValue(bus, 2 * i, 2));
+        zeros = zeros && rom[i] == 0;
+    }
+    return !zeros && platform::crc8(rom, 8) == 0;
+}
+
 // The node id of a found reply: the 16 characters before its last one, ROM bytes in
-// bus order, turned CRC first. Empty when the reply does not hold them after its quote.
+// bus order, turned CRC first. Empty when the reply does not hold them after its quote
+// or they fail their CRC.
 std::string idFromReply(const std::string& reply)
 {
     if (reply.size() < 17)
@@ -44,6 +61,10 @@ std::string idFromReply(const std::string& reply)
     std::string bus = reply.substr(k, 16);
     if (!allHex(bus))
         return "";
+    if (!romIntact(bus)) {
+        core::Tracewindow("ROM id " + bus + " (bus order) read through the amplifier fails its CRC");
+        return "";
+    }
     std::string id;
     for (int i = 7; i >= 0; --i)
         id += bus.substr(static_cast<std::size_t>(2 * i), 2);
@@ -65,6 +86,12 @@ public:
     std::optional<bool> findNext(bool& Found, bool& Done, std::string& RomId, int& Family) override
     {
         DeviceState& ds = deviceState();
+        // No channel to search on: nothing to send, nothing to wait for.
+        if (ds.SelectedAmplifier < 1 || ds.SelectedChannel < 1) {
+            Found = false;
+            Done = true;
+            return false;
+        }
         std::string reply;
         if (ds.AmpAddressing) {
             reply = Mlan_Transaction("8081000085");
@@ -175,7 +202,10 @@ public:
             const int b = std::min(a + MaxReadBlock - 1, last);
             const int n = b - a + 1;
             const MlanReply reply(Mlan_Transaction("0A01" + hex(n) + "85"));
-            // Reply bytes: count, 0A, n, then the data.
+            // Reply bytes: count, 0A, n, then the data. A reply of another frame (a
+            // count that is not its length, another record) is a failed read.
+            if (!reply.framed() || reply.byteAt(1) != 0x0A || reply.byteAt(2) != n)
+                markIoError();
             takeBytes(reply.from(3), image, a, b);
         }
     }

@@ -33,6 +33,16 @@ MlanReply::MlanReply(std::string reply) : text(std::move(reply))
     hex = text.substr(q + 1, closed ? end - q - 1 : std::string::npos);
 }
 
+bool MlanReply::framed() const
+{
+    if (!closed || hex.size() < 2 || hex.size() % 2 != 0)
+        return false;
+    for (std::size_t k = 0; k < hex.size(); k += 2)
+        if (pairValue(hex, k) < 0)
+            return false;
+    return pairValue(hex, 0) == static_cast<int>(hex.size() / 2) - 1;
+}
+
 int MlanReply::byteAt(std::size_t k) const { return pairValue(hex, 2 * k); }
 
 int MlanReply::lastByte() const

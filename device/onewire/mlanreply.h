@@ -17,6 +17,8 @@ struct MlanReply {
     explicit MlanReply(std::string reply);
 
     bool empty() const { return text.empty(); }
+    // Whole: closed, hex pairs throughout, and its first byte counts the bytes after it.
+    bool framed() const;
     // The k-th byte after the quote (0 = the first), -1 when the reply does not hold it
     // or the pair is no hex number.
     int byteAt(std::size_t k) const;

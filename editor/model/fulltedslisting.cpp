@@ -43,6 +43,8 @@ std::vector<std::string> appendFullTEDS(TedsDocument& doc, bool prefix)
             lines.push_back("%" + tag + f.tagSuffix + ", \"" + f.title + "\", \"" + value + "\"");
         }
     }
+    if (buf.Status == core::TedsStatusCrcError && !buf.ReadNote.empty())
+        lines.push_back(buf.ReadNote);
     lines.push_back(buf.Status == core::TedsStatusCrcError ? "Checksum is failed" : "Checksum is ok");
     return lines;
 }

@@ -149,6 +149,8 @@ void TedsDocument::ShowTeds()
         RowDisplay::decode(rows, *t, TedsBuf, Title, &levels());
     CrcTooltip = "CRC8 of total memory";
     CrcCaption = TedsBuf.Status == core::TedsStatusCrcError ? "Failed" : "OK";
+    if (TedsBuf.Status == core::TedsStatusCrcError && !TedsBuf.ReadNote.empty())
+        CrcTooltip += "\r\n" + TedsBuf.ReadNote;
 
     // The maker's PC adaptor: its switch node is read in analog mode.
     bool adaptor = false;

@@ -65,14 +65,16 @@ void TedsNodeIo::readWithRetry(bool ForceRomRead)
     int limit = device::deviceState().InterfaceType == device::InterfaceType::Adapter ? 3 : 2;
     if (!tedsNeighbours().mainWindowVisible())
         limit = 2;
-    while (w_.doc.TedsBuf.Status != core::TedsStatusReadOk && counter <= limit) {
+    w_.doc.TedsBuf.ReadNote.clear();
+    // A read that comes with a note has been read again already (amplifier checksums).
+    while (w_.doc.TedsBuf.Status != core::TedsStatusReadOk && w_.doc.TedsBuf.ReadNote.empty() && counter <= limit) {
         readOnce(ForceRomRead);
         if (const int tries = device::familyInfo(w_.doc.TedsBuf.Family).readTries; tries > 0)
             limit = tries;
         const std::string line = bufferStateTraceLine(w_.doc.TedsBuf.Status);
         if (!line.empty())
             core::Tracewindow(line);
-        if (w_.doc.TedsBuf.Status != core::TedsStatusReadOk && counter <= limit) {
+        if (w_.doc.TedsBuf.Status != core::TedsStatusReadOk && w_.doc.TedsBuf.ReadNote.empty() && counter <= limit) {
             core::Tracewindow("Read retry count: " + std::to_string(counter));
             core::Delay(100);
             if (device::deviceState().InterfaceType == device::InterfaceType::Adapter && counter > 1)

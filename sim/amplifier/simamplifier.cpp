@@ -114,7 +114,7 @@ std::optional<std::string> SimAmplifier::builtIn(const std::string& word, const 
         else
             setError(-200, "Execution error");
         serialDraft_.clear();
-        return std::nullopt;
+        return serial_;
     }
     setError(-100, "Command error");
     return std::nullopt;

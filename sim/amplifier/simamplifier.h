@@ -22,8 +22,9 @@
 //                      a malformed one sets the error -102)
 //   "TRA:TE?"          -> the list's UTIDs, separated by commas ("" when empty)
 //   "ATAC_RESET_SERIAL_NUMBER", "ATAC_WRITE_SERIAL_NUMBER " code (two decimal digits of
-//   a character code), "ATAC_PROGRAM_SERIAL_NUMBER?"   no answer; the last makes the
-//                      seven characters written the serial number (else error -200)
+//   a character code)  no answer
+//   "ATAC_PROGRAM_SERIAL_NUMBER?"   -> the serial number it holds afterwards: the seven
+//                      characters written become it (else error -200, the old one stays)
 //   "I_C_" ch ":t_s?"  -> sensitivity "," unit;   ":T_S " value unit   no answer, sets both
 //   "I_C_" ch ":di", ":en"   -> "OK"; the input is disabled or enabled
 //   "I_C_" ch ":D_T_V OF|ON", ":D_T_C OF|ON"   no answer; the channel's TEDS set-up flags

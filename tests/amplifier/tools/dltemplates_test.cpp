@@ -137,8 +137,75 @@ TEST_F(DlTemplates, TableThatDiffersAfterTheDownloadIsReported)
     open("Type 6180", "mute\n");
     add({0, 3});
     model.Update_cmd_Click();
+    EXPECT_EQ(box.prompts(), Lines{"The amplifier did not answer \"TRA:TE?\" (no answer within 10 s) after the "
+                                   "download: the amplifier's template table is not known."});
+
+    // An answer that is not the table sent.
+    box.clear();
+    line.start(chainOf("amplifier Type 6180\n"));
+    line.chain().amplifier(1).addCommand("TRA:TE", [](auto&, const std::string&) { return std::nullopt; });
+    model.Update_cmd_Click();
     EXPECT_EQ(box.prompts(), Lines{"The amplifier's template table differs from the list sent.\r\n"
                                    "Sent: 1234,1111\r\nRead back: none"});
+}
+
+TEST_F(DlTemplates, FailedReadKeepsTheListAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::string chain;  // description lines after the amplifier
+        std::string message;
+    };
+    const Case cases[] = {
+        {"muted", "mute\n", "The amplifier did not answer \"TRA:TE?\" (no answer within 10 s)"},
+        {"cut off", "templates 1234,1111\nlineend none\n", "The amplifier's answer to \"TRA:TE?\" could not be read (\"1234,1111\")"},
+        {"garbled", "templates 1234,1111\n", "The amplifier's answer to \"TRA:TE?\" could not be read (\"12#4,1\xF1" "11\")"},
+    };
+    for (const auto& c : cases) {
+        box.clear();
+        open("Type 6180", c.chain);
+        if (std::string(c.name) == "garbled")
+            line.chain().amplifier(1).addCommand("TRA:TE?", [](auto&, const std::string&) {
+                return std::optional<std::string>("12#4,1\xF1" "11");
+            });
+        add({1, 2});
+        model.ReadPelox_Click();
+        EXPECT_EQ(model.TemplatesInPelox, (Lines{"Mic B", "Force C"})) << c.name;
+        EXPECT_EQ(model.TemplateNo, (Lines{"1", "2"})) << c.name;
+        EXPECT_EQ(box.prompts(), Lines{c.message + ": the list is kept as it was."}) << c.name;
+        EXPECT_FALSE(model.busy);
+        EXPECT_FALSE(device::lineHeld());
+    }
+}
+
+TEST_F(DlTemplates, UpdateThatWouldOnlyEmptyTheTableAsksFirst)
+{
+    open("Type 6180", "templates 1234,1111\n");
+    const Lines question = {"The download list is empty\r\n\r\nUpdating sends no template and empties the "
+                            "amplifier's template table. Empty the table?"};
+    box.queue(platform::MsgNo);
+    model.Update_cmd_Click();
+    EXPECT_EQ(box.prompts(), question);
+    EXPECT_EQ(box.shown[0].buttons & 7, platform::MsgYesNo);
+    EXPECT_TRUE(heard().empty());
+    EXPECT_EQ(table(), (Lines{"1234", "1111"}));
+    EXPECT_FALSE(model.busy);
+
+    box.clear();
+    box.queue(platform::MsgYes);
+    model.Update_cmd_Click();
+    EXPECT_EQ(box.prompts(), question);
+    EXPECT_EQ(heard(), (Lines{"TRA:C", "@", "HEADER OFF", "TRA:TE?"}));
+    EXPECT_TRUE(table().empty());
+
+    // A list of templates that cannot be sent empties the table as well: asked too.
+    box.clear();
+    model.AddTemplateToLists(4);
+    box.queue(platform::MsgNo);
+    model.Update_cmd_Click();
+    EXPECT_EQ(box.prompts(), Lines{"These templates cannot be used by the amplifier and were not sent:\r\nBridge N"
+                                   "\r\n\r\nUpdating sends no template and empties the amplifier's template table. "
+                                   "Empty the table?"});
 }
 
 TEST_F(DlTemplates, ReadBackListsEveryKnownUtid)

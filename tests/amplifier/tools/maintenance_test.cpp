@@ -43,6 +43,15 @@ TEST_F(Maintenance, SevenDigitsAreWrittenAsTheirCodes)
     EXPECT_EQ(box.shown[0].buttons, platform::MsgOkCancel);
     EXPECT_EQ(heard(), writes({"49", "50", "51", "52", "53", "54", "55"}));
     EXPECT_EQ(line.chain().amplifier(1).serialNumber(), "1234567");
+    EXPECT_EQ(model.Answer, "Answer to the serial number check: 1234567");
+}
+
+TEST_F(Maintenance, CheckWithoutAnswerSaysSo)
+{
+    line.start(chainOf("amplifier Type 6181\nmute\n"));
+    write("1234567");
+    EXPECT_EQ(heard(), writes({"49", "50", "51", "52", "53", "54", "55"}));
+    EXPECT_EQ(model.Answer, "Answer to the serial number check: (no answer within 10 s)");
 }
 
 TEST_F(Maintenance, CapitalsAndSignsKeepTheirCodes)

@@ -81,10 +81,30 @@ TEST_F(PeloxTest, SendsWithoutReadingLeaveTheReplyForTheReceiveJobs)
     EXPECT_EQ(model.Text2, "To Pelox (LF): s_b?\r\nFrom Pelox (LF): 0\r\n");
     EXPECT_EQ(heard(), (Lines{"s_b?", "s_b?"}));
 
-    // No reply: the log shows it empty.
+    // No reply: the log says so.
     model.Text2.clear();
     press(&amplifier::PeloxTestModel::RecieveLineLF_Click);
-    EXPECT_EQ(model.Text2, "From Pelox (LF): \r\n");
+    EXPECT_EQ(model.Text2, "From Pelox (LF): (no answer within 10 s)\r\n");
+}
+
+TEST_F(PeloxTest, NoAnswerIsToldApartFromAnEmptyOne)
+{
+    load("channel 1 multidrop\n");
+    device::deviceState().SelectedAmplifier = 1;
+    device::deviceState().SelectedChannel = 1;
+    // An empty line is an answer.
+    model.Send_Recieve_Pelox = "TRA:TE?";
+    press(&amplifier::PeloxTestModel::SendReceivedLine_Click);
+    EXPECT_EQ(model.Text2, "Line to Pelox: TRA:TE?\r\nreceived: \r\n");
+
+    // A muted amplifier: nothing within the reply deadline.
+    line.start(chainOf("amplifier Type 6180\nchannel 1 multidrop\nmute\n"));
+    model.Text2.clear();
+    press(&amplifier::PeloxTestModel::SendReceivedLine_Click);
+    model.Send_Recieve_Pelox = "8085";
+    press(&amplifier::PeloxTestModel::Send_buffer_Click);
+    EXPECT_EQ(model.Text2, "Line to Pelox: TRA:TE?\r\nreceived: (no answer within 10 s)\r\n"
+                           "Buffer to Pelox: 8085\r\nreceived: (no answer within 10 s)\r\n");
 }
 
 TEST_F(PeloxTest, TransparentBufferGoesToTheSelectedChannel)

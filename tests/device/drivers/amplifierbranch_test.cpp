@@ -146,6 +146,47 @@ TEST_P(ThroughAmplifier, NodeUnpluggedHalfwayFailsWriteAndErase)
     EXPECT_EQ(box.prompts(), std::vector<std::string>{"Write not succeded"});
 }
 
+TEST_P(ThroughAmplifier, BitErrorsInAMemoryReadAreReadAgain)
+{
+    const core::TedsBuf written = image(*node, false);
+    core::TedsBuf tb = written;
+    bool confirmed = false;
+    ASSERT_TRUE(device::Write_Node(tb, confirmed));
+
+    // A clean read: its time slots; the memory's 128 bytes are its last ones.
+    auto slotsOfRead = [&](core::TedsBuf& back) {
+        const auto before = channelNet().slotCount();
+        device::Read_Node(back, false);
+        return channelNet().slotCount() - before;
+    };
+    core::TedsBuf clean = blank(*node);
+    const std::uint64_t perRead = slotsOfRead(clean);
+    ASSERT_EQ(clean.Status, core::TedsStatusReadOk);
+    // A slot of memory byte 10, bit 3.
+    const std::uint64_t flip = perRead - 128 * 8 + 9 * 8 + 4;
+
+    struct Case {
+        int failingReads;
+        int reads;
+        int status;
+    };
+    for (const Case c : {Case{1, 2, core::TedsStatusReadOk}, Case{2, 3, core::TedsStatusReadOk},
+                         Case{3, 3, core::TedsStatusCrcError}}) {
+        for (int k = 0; k < c.failingReads; ++k)
+            channelNet().flipBitAfter(flip + static_cast<std::uint64_t>(k) * perRead);
+        core::TedsBuf back = blank(*node);
+        EXPECT_EQ(slotsOfRead(back), static_cast<std::uint64_t>(c.reads) * perRead) << c.failingReads;
+        EXPECT_EQ(back.Status, c.status) << c.failingReads;
+        if (c.status == core::TedsStatusReadOk) {
+            EXPECT_EQ(tedsBytes(back), tedsBytes(written));
+            EXPECT_EQ(back.ReadNote, "");
+        } else {
+            EXPECT_EQ(back.ReadNote, "Checksum failed in each of 3 reads through the amplifier: the values may be wrong");
+        }
+    }
+    EXPECT_TRUE(box.shown.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Masters, ThroughAmplifier,
                          ::testing::Values(ModeRow{"MultiDrop", platform::sim::MasterMode::MultiDrop, true},
                                            ModeRow{"SingleNode", platform::sim::MasterMode::SingleNode, false}),

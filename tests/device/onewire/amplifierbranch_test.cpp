@@ -90,20 +90,23 @@ TEST_P(MultiDropSearch, ReplyDecidesFoundAndDone)
 INSTANTIATE_TEST_SUITE_P(
     Replies, MultiDropSearch,
     ::testing::Values(
-        SearchRow{"found", foundReply("10010203040506A7"), true, true, false, "A706050403020110", 16},
-        SearchRow{"found_lower_case_id", foundReply("2d010203040506a7"), true, true, false, "A70605040302012D", 45},
+        SearchRow{"found", foundReply("100102030405067B"), true, true, false, "7B06050403020110", 16},
+        SearchRow{"found_lower_case_id", foundReply("2d01020304050657"), true, true, false, "570605040302012D", 45},
+        // ROM bytes that fail their CRC8 (bit errors on the channel's line): not found.
+        SearchRow{"rom_crc_failed_ends_the_pass", foundReply("10010203040506A7"), false, false, true, "", 0},
+        SearchRow{"rom_of_zeros_ends_the_pass", foundReply("0000000000000000"), false, false, true, "", 0},
         SearchRow{"done", "12,\"0580008101\"", false, false, true, "", 0},
         SearchRow{"done_8004_whatever_follows", "28,\"0C8004810010010203040506A7\"", false, false, true, "", 0},
         // Neither a node nor the end: the pass ends rather than searching for ever.
         SearchRow{"empty_reply_ends_the_pass", "", false, false, true, "", 0},
         SearchRow{"unrecognised_reply_ends_the_pass", "12,\"0512345678\"", false, false, true, "", 0},
         SearchRow{"found_without_an_id_ends_the_pass", "12,\"0580008100\"", false, false, true, "", 0},
-        SearchRow{"one_digit_count", "9,\"0C8000810010010203040506A7\"", true, true, false, "A706050403020110", 16}),
+        SearchRow{"one_digit_count", "9,\"0C80008100100102030405067B\"", true, true, false, "7B06050403020110", 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AmplifierBranch, MultiDropSearchPassOverThreeNodes)
 {
-    const char* roms[] = {"10010203040506A7", "2D11121314151617", "2322232425262728"};
+    const char* roms[] = {"100102030405067B", "2D11121314151673", "23222324252627D2"};
     for (const char* rom : roms)
         amp.replies.push_back(foundReply(rom));
     amp.replies.push_back("12,\"0580008101\"");
@@ -120,7 +123,7 @@ TEST_F(AmplifierBranch, MultiDropSearchPassOverThreeNodes)
         ++steps;
     }
     EXPECT_EQ(steps, 4);
-    EXPECT_EQ(ids, (Lines{"A706050403020110", "171615141312112D", "2827262524232223"}));
+    EXPECT_EQ(ids, (Lines{"7B06050403020110", "731615141312112D", "D227262524232223"}));
 }
 
 TEST_F(AmplifierBranch, NoAmplifierSelectedEndsAMultiDropPass)
@@ -132,8 +135,8 @@ TEST_F(AmplifierBranch, NoAmplifierSelectedEndsAMultiDropPass)
     EXPECT_FALSE(*uLAN_FindNext(found, done, id, family));
     EXPECT_FALSE(found);
     EXPECT_TRUE(done);
-    // The query still goes out for the selected channel; no payload line does.
-    EXPECT_EQ(amp.lines, (Lines{"I_C_3:MLAN?"}));
+    // Nothing goes out: there is no amplifier to search through.
+    EXPECT_TRUE(amp.lines.empty());
 }
 
 TEST_F(AmplifierBranch, SingleNodeScanAlternates)
@@ -141,7 +144,7 @@ TEST_F(AmplifierBranch, SingleNodeScanAlternates)
     DeviceState& ds = deviceState();
     ds.AmpAddressing = false;
     ds.SingleNodeToggle = true;
-    const std::string node = "28,\"0D80000A093310010203040506A7\"";
+    const std::string node = "28,\"0D80000A0933100102030405067B\"";
     for (int i = 0; i < 3; ++i)
         amp.replies.push_back(node);
 
@@ -151,7 +154,7 @@ TEST_F(AmplifierBranch, SingleNodeScanAlternates)
     EXPECT_TRUE(*uLAN_FindNext(found, done, id, family));
     EXPECT_TRUE(found);
     EXPECT_FALSE(done);
-    EXPECT_EQ(id, "A706050403020110");
+    EXPECT_EQ(id, "7B06050403020110");
     EXPECT_EQ(family, 0x10);
 
     EXPECT_FALSE(*uLAN_FindNext(found, done, id, family));
@@ -177,12 +180,14 @@ TEST_F(AmplifierBranch, SingleNodeScanRejectsTheAllOnesReply)
     EXPECT_FALSE(found);
     EXPECT_FALSE(done);
 
-    // Without an amplifier the reply is empty; Done still alternates.
+    // Without an amplifier nothing is sent and every step ends the scan.
     ds.SelectedAmplifier = 0;
+    const std::size_t sent = amp.lines.size();
     EXPECT_FALSE(*uLAN_FindNext(found, done, id, family));
     EXPECT_TRUE(done);
     EXPECT_FALSE(*uLAN_FindNext(found, done, id, family));
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(amp.lines.size(), sent);
 }
 
 TEST_F(AmplifierBranch, OtherInterfaceTypeDoesNothingAndEndsThePass)
@@ -338,7 +343,7 @@ TEST_F(AmplifierBranch, BlockReadTakesTheBytesAfterTheHeader)
 {
     MemImage mi;
     mi.Data.assign(4, 0);
-    amp.replies = {"12,\"040A03112233\"", "8,\"020A01AB\""};
+    amp.replies = {"12,\"050A03112233\"", "8,\"030A01AB\""};
     Block_IO(mi, false, 1, 3);
     EXPECT_EQ(mi.Data, (ByteArray{0, 0x11, 0x22, 0x33}));
     EXPECT_FALSE(oneWireState().IoError);
@@ -346,10 +351,20 @@ TEST_F(AmplifierBranch, BlockReadTakesTheBytesAfterTheHeader)
     EXPECT_EQ(mi.Data, (ByteArray{0, 0x11, 0xAB, 0x33}));
     EXPECT_FALSE(oneWireState().IoError);
 
-    amp.replies = {"8,\"040A0311\""};  // two bytes short
+    amp.replies = {"8,\"050A0311\""};  // two bytes short
     Block_IO(mi, false, 1, 3);
     EXPECT_EQ(mi.Data, (ByteArray{0, 0x11, 0x00, 0x00}));
     EXPECT_TRUE(oneWireState().IoError);
+
+    // Replies of another frame: a count byte that is not the length, another record, a
+    // record of another count, no closing quote.
+    for (const char* reply : {"12,\"040A03112233\"", "12,\"050903112233\"", "12,\"050A02112233\"",
+                              "11,\"050A03112233"}) {
+        oneWireState().IoError = false;
+        amp.replies = {reply};
+        Block_IO(mi, false, 1, 3);
+        EXPECT_TRUE(oneWireState().IoError) << reply;
+    }
 }
 
 TEST_F(AmplifierBranch, BlockIoPageCoversOnePage)

@@ -225,3 +225,54 @@ TEST_F(AmplifierSim, SingleNodeChannel)
     EXPECT_EQ(job, (Lines{mlanLine(2, "800A0201CC"), mlanLine(2, "0A04036600FF85"), "MLAN OFF"}));
     EXPECT_FALSE(oneWireState().IoError);
 }
+
+TEST_F(AmplifierSim, RomIdsThatFailTheirCrcAreNotFound)
+{
+    // Multi-drop: a node whose ROM bytes fail their CRC8, as bit errors leave them.
+    RomCode bad = RomCode::make(0x2D, 0x000000000B02);
+    bad.bytes[7] ^= 0x01;
+    net().addNode(platform::sim::makeNode(bad));
+    int steps = 0;
+    EXPECT_EQ(pass(&steps), Lines{});
+
+    // Single node: a bit of the Read ROM answer flipped on the channel's line.
+    make(platform::sim::MasterMode::SingleNode);
+    DeviceState& ds = deviceState();
+    ds.AmpAddressing = false;
+    const RomCode r = RomCode::make(0x14, 0x000000000123);
+    net().addNode(platform::sim::makeNode(r));
+    bool found = true, done = false;
+    std::string id;
+    int family = 0;
+    for (const bool flip : {true, false}) {
+        ds.SingleNodeToggle = true;
+        if (flip)
+            net().flipBitAfter(8 + 20);  // ROM bit 19, after the 33h command's slots
+        uLAN_FindNext(found, done, id, family);
+        EXPECT_EQ(found, !flip);
+        EXPECT_FALSE(done);
+    }
+    EXPECT_EQ(id, r.nodeId());
+}
+
+TEST_F(AmplifierSim, ScanWithoutAChannelSendsNothingAndTakesNoTime)
+{
+    net().addNode(platform::sim::makeNode(RomCode::make(0x23, 0x000000000A01)));
+    DeviceState& ds = deviceState();
+    for (const bool addressing : {true, false}) {
+        for (const int amplifier : {1, 0}) {
+            ds.AmpAddressing = addressing;
+            ds.SelectedAmplifier = amplifier;
+            ds.SelectedChannel = 0;
+            const auto start = platform::clock().now();
+            bool found = true, done = false;
+            std::string id;
+            int family = 0;
+            EXPECT_FALSE(*uLAN_FindNext(found, done, id, family));
+            EXPECT_FALSE(found);
+            EXPECT_TRUE(done);
+            EXPECT_EQ(platform::clock().now(), start);
+        }
+    }
+    EXPECT_TRUE(chain->lines().empty());
+}

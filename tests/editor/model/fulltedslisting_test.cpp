@@ -104,6 +104,12 @@ TEST_F(FullListing, CrcErrorAndTheGridsUnwrittenEdits)
         doc.TedsBuf.Status = s;
         EXPECT_EQ(editor::appendFullTEDS(doc, true).back(), "Checksum is ok") << s;
     }
+    // A read that failed its checksums every time it was read again says so before the end.
+    doc.TedsBuf.Status = core::TedsStatusCrcError;
+    Lines expected = editor::appendFullTEDS(doc, false);
+    doc.TedsBuf.ReadNote = "Checksum failed in each of 3 reads through the amplifier: the values may be wrong";
+    expected.insert(expected.end() - 1, doc.TedsBuf.ReadNote);
+    EXPECT_EQ(editor::appendFullTEDS(doc, false), expected);
 }
 
 TEST_F(FullListing, NumberFieldsTagsAndSuffixes)

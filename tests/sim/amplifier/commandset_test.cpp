@@ -93,13 +93,13 @@ TEST_F(ChainTest, SerialNumberIsProgrammedFromSevenCodes)
     reply("ATAC_RESET_SERIAL_NUMBER");
     for (const char* code : {"49", "50", "51", "52", "53", "54", "55"})
         EXPECT_EQ(reply(std::string("ATAC_WRITE_SERIAL_NUMBER ") + code), "");
-    EXPECT_EQ(reply("ATAC_PROGRAM_SERIAL_NUMBER?"), "");
+    EXPECT_EQ(reply("ATAC_PROGRAM_SERIAL_NUMBER?"), "1234567\n");
     EXPECT_EQ(chain->amplifier(1).serialNumber(), "1234567");
     EXPECT_EQ(reply("PELOX00 Iden?"), ""); // a broadcast is not answered
     // Too few characters: refused, the number stays.
     reply("ATAC_RESET_SERIAL_NUMBER");
     reply("ATAC_WRITE_SERIAL_NUMBER 65");
-    reply("ATAC_PROGRAM_SERIAL_NUMBER?");
+    EXPECT_EQ(reply("ATAC_PROGRAM_SERIAL_NUMBER?"), "1234567\n");
     EXPECT_EQ(chain->amplifier(1).serialNumber(), "1234567");
     EXPECT_EQ(reply("Err?"), "-200,\"Execution error\"\n");
 }
