@@ -70,38 +70,49 @@ Settled readSettled(const std::filesystem::path& path, std::string* err)
     return s;
 }
 
-// Holds the folder's lock while a key is read, changed and written back, so that two
-// programs writing keys at once lose none. Waits (events running) up to a few seconds.
-class FolderLock {
+// Holds the settings file's lock while a key is read, changed and written back, so that two
+// programs writing keys at once lose none. The lock is on the file itself (a write replaces
+// it, so a lock taken on a file that is no longer the one at the path is taken again); it
+// waits, events running, up to a few seconds.
+class SettingsLock {
 public:
-    explicit FolderLock(const std::filesystem::path& iniPath)
+    explicit SettingsLock(const std::filesystem::path& iniPath)
     {
-        const auto dir = iniPath.has_parent_path() ? iniPath.parent_path() : std::filesystem::path(".");
-        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return; // the write itself reports a folder it cannot use
         for (int i = 0; i < 250; ++i) {
+            fd_ = ::open(iniPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd_ < 0)
+                return; // the write reports a folder it cannot use
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                held_ = true;
-                return;
+                struct stat held {}, atPath {};
+                if (::fstat(fd_, &held) == 0 && ::stat(iniPath.c_str(), &atPath) == 0 && held.st_ino == atPath.st_ino &&
+                    held.st_dev == atPath.st_dev) {
+                    return;
+                }
+                ::close(fd_);
+                fd_ = -1;
+                continue; // replaced meanwhile: lock the new file
             }
-            if (errno != EWOULDBLOCK && errno != EINTR)
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            ::close(fd_);
+            fd_ = -1;
+            if (!busy)
                 return;
             platform::clock().pause(platform::Millis{20});
         }
+        timedOut_ = true;
     }
-    ~FolderLock()
+    ~SettingsLock()
     {
         if (fd_ >= 0)
             ::close(fd_); // frees the lock
     }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool failed() const { return fd_ >= 0 && !held_; }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+    bool failed() const { return timedOut_; }
 
 private:
     int fd_ = -1;
-    bool held_ = false;
+    bool timedOut_ = false;
 };
 
 // A file the user made read-only (no write permission bit) or that this process may not write.
@@ -123,7 +134,7 @@ bool writeLine(const std::filesystem::path& iniPath, const std::string& key, std
     if (key.size() > kKeyWidth)
         return fail("");
     const std::string fill(kKeyWidth - key.size(), ' ');
-    FolderLock lock(iniPath);
+    SettingsLock lock(iniPath);
     if (lock.failed())
         return fail("Another program keeps the settings file busy; the setting is not stored.");
     std::vector<std::string> lines;

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,6 +211,17 @@ TEST_F(SettingsTest, FileCaughtEmptyOrCutIsReadAgainNotTakenAsEmpty)
     dir.write("QT8061_Inifile.txt", "");
     ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 3));
     EXPECT_EQ(readAll(ini), "Com port                                : 3\r\n");
+}
+
+// The request server locks its working folder, which may be the settings folder.
+TEST_F(SettingsTest, ALockOnTheFolderDoesNotHoldUpAWrite)
+{
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    EXPECT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 1));
+    EXPECT_TRUE(box.shown.empty());
+    ::close(folder);
 }
 
 // Two programs writing keys at once: the read-modify-write is locked, no key is lost.
