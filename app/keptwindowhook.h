@@ -14,12 +14,13 @@ namespace app {
 class KeptWindowHook {
 public:
     explicit KeptWindowHook(editor::EditorNodeWindowFactory& factory)
-        : hook_(&editor::setOrphanTedsWindow, [&factory] { return &factory.keptWindow(); })
+        : hook_(&editor::setOrphanTedsWindow,
+                [&factory](const editor::TedsF& leaving) { return &factory.keptWindow(leaving); })
     {
     }
 
 private:
-    platform::ScopedHook<std::function<editor::TedsF*()>> hook_;
+    platform::ScopedHook<std::function<editor::TedsF*(const editor::TedsF&)>> hook_;
 };
 
 } // namespace app

@@ -84,7 +84,7 @@ void ServerBridge::rescanAmplifierChannel()
         shell::jobQueue().Insert_In_JobQue(w->model(), amplifier::ReadChannelTeds, 0LL);
 }
 
-bool ServerBridge::mayEndProgram() { return windows_.mayEndProgram(); }
+bool ServerBridge::mayEndProgram(std::string& keptBy) { return windows_.mayEndProgram(&keptBy); }
 
 void ServerBridge::endProgram()
 {
@@ -99,7 +99,9 @@ int ServerBridge::updateTAG(shell::NodeWindow& w, const std::string& name, const
                             const std::string& value, bool noValue, std::string& why)
 {
     auto& t = teds(w, "updateTAG");
+    noteRequestWindow(t);
     const int code = t.doc.updateTAG(name, index, value, noValue, &why);
+    t.keeper.afterRequestValue();
     t.syncDocument();
     return code;
 }
@@ -107,9 +109,29 @@ int ServerBridge::updateTAG(shell::NodeWindow& w, const std::string& name, const
 bool ServerBridge::CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid)
 {
     auto& t = teds(w, "CreateNewTEDS_force");
+    noteRequestWindow(t);
     const bool ok = t.doc.CreateNewTEDS_force(utid);
+    t.keeper.afterRequestValue();
     t.syncDocument();
     return ok;
+}
+
+void ServerBridge::noteRequestWindow(editor::TedsF& t)
+{
+    t.keeper.beforeRequestValue();
+    for (const auto& w : requestWindows_)
+        if (w == &t)
+            return;
+    requestWindows_.emplace_back(&t);
+}
+
+void ServerBridge::endRequestValues()
+{
+    auto windows = std::move(requestWindows_);
+    requestWindows_.clear();
+    for (const auto& w : windows)
+        if (w)
+            w->keeper.endRequestValues();
 }
 
 std::vector<std::string> ServerBridge::appendFullTEDS(shell::NodeWindow& w, bool prefix)

@@ -13,11 +13,15 @@
 #include "server/tserver/tserver.h"
 #include "shell/iface/neighbourwindows.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace editor {
 class EditorNodeWindowFactory;
+class TedsF;
 }
 namespace shell {
 class MainF;
@@ -48,12 +52,13 @@ public:
     bool amplifierLinkChosen() override;
     void postMainJob(shell::MainJob job, int param) override;
     void endProgram() override;
-    bool mayEndProgram() override;
+    bool mayEndProgram(std::string& keptBy) override;
     int updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index, const std::string& value,
                   bool noValue, std::string& why) override;
     bool CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid) override;
     std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool prefix) override;
     bool WriteNode_s(shell::NodeWindow& w, std::string& why) override;
+    void endRequestValues() override;
     std::string ActualNodeID() override;
     void setActualNodeID(const std::string& id) override;
     void setSelectedNodeID(const std::string& id) override;
@@ -70,9 +75,14 @@ public:
     bool Select_Channel(int n) override;
 
 private:
+    // t holds values of the running request (its TEDS before them noted).
+    void noteRequestWindow(editor::TedsF& t);
+
     std::function<shell::MainF*()> main_;
     editor::EditorNodeWindowFactory& windows_;
     AmplifierWindowHost& amplifier_;
+    // The TEDS windows the running request set values in.
+    std::vector<QPointer<editor::TedsF>> requestWindows_;
     std::unique_ptr<server::T_server> window_;
     std::unique_ptr<server::SuppressingMessageBox> box_;
     platform::ScopedHook<platform::MessageBoxService*> boxHook_;

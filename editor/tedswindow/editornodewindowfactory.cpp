@@ -1,6 +1,7 @@
 #include "editor/tedswindow/editornodewindowfactory.h"
 
 #include "editor/tedswindow/tedsf.h"
+#include "platform/qt/cp1252.h"
 #include "shell/nodes/nodelist.h"
 
 #include <QPointer>
@@ -22,8 +23,14 @@ TedsF& EditorNodeWindowFactory::shared()
     return *shared_;
 }
 
-TedsF& EditorNodeWindowFactory::keptWindow()
+TedsF& EditorNodeWindowFactory::keptWindow(const TedsF& leaving)
 {
+    // One kept window per node: the node's own again, unless it holds other unsaved work.
+    const auto& id = leaving.doc.TedsBuf.id;
+    for (auto& w : kept_)
+        if (w.get() != &leaving && w->keptOrphan && w->ActualNodeID == id &&
+            (!w->holdsUnsavedChanges() || w->doc.TedsBuf.Bytes == leaving.doc.TedsBuf.Bytes))
+            return *w;
     for (auto& w : kept_)
         if (!w->isVisible() && !w->keptHeld && !w->holdsUnsavedChanges())
             return *w;
@@ -31,8 +38,32 @@ TedsF& EditorNodeWindowFactory::keptWindow()
     return *kept_.back();
 }
 
-bool EditorNodeWindowFactory::mayEndProgram()
+namespace {
+
+// "Tedsmith - TEDS - kept from <id>", or "Tedsmith - TEDS (<template>, <id>)".
+std::string describe(const TedsF& w)
 {
+    std::string title = platform::toCp1252(w.windowTitle().trimmed());
+    const std::string& id = w.doc.TedsBuf.id.empty() ? w.ActualNodeID : w.doc.TedsBuf.id;
+    if (id.empty() || title.find(id) == std::string::npos) {
+        std::string what = w.doc.Title;
+        if (!id.empty())
+            what += (what.empty() ? "" : ", ") + id;
+        if (!what.empty())
+            title += " (" + what + ")";
+    }
+    return title;
+}
+
+} // namespace
+
+bool EditorNodeWindowFactory::mayEndProgram(std::string* keptBy)
+{
+    const auto refused = [keptBy](const TedsF* w) {
+        if (keptBy && w)
+            *keptBy = describe(*w);
+        return false;
+    };
     // A question lets events run: a node window may go meanwhile (its TEDS then moves to a
     // kept window, asked about in turn).
     std::vector<QPointer<TedsF>> windows;
@@ -43,11 +74,11 @@ bool EditorNodeWindowFactory::mayEndProgram()
         windows.emplace_back(shared_.get());
     for (const auto& w : windows)
         if (w && !w->unloaded() && !w->mayReplaceTeds())
-            return false;
+            return refused(w.data());
     // By index: a kept window may be added while a question is open.
     for (std::size_t i = 0; i < kept_.size(); ++i)
         if (!kept_[i]->mayReplaceTeds())
-            return false;
+            return refused(kept_[i].get());
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/nodes/nodewindowfactory.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace editor {
@@ -26,13 +27,15 @@ public:
     shell::NodeWindow* SharedTedsF() override;
     // The shared window, created when missing.
     TedsF& shared();
-    // A window for the TEDS of a node that went: a closed one whose TEDS was let go, or a
-    // new one.
-    TedsF& keptWindow();
+    // A window for the TEDS of a node that went (leaving: the node's window): the node's
+    // kept window unless it holds other unsaved work, else a closed one whose TEDS was let
+    // go, or a new one.
+    TedsF& keptWindow(const TedsF& leaving);
     const std::vector<std::unique_ptr<TedsF>>& keptWindows() const { return kept_; }
     // Before the program ends: every TEDS window whose changes would be lost (node windows,
-    // the shared window, the kept windows) asks in turn. False when the user cancelled.
-    bool mayEndProgram();
+    // the shared window, the kept windows) asks in turn. False when the user cancelled;
+    // then keptBy (when given) names that window: its title, with its TEDS and node.
+    bool mayEndProgram(std::string* keptBy = nullptr);
     // Destroys the shared and the kept windows (program end, tests).
     void releaseShared();
 

@@ -13,15 +13,15 @@ namespace editor {
 
 namespace {
 
-std::function<TedsF*()>& orphanKeeper()
+std::function<TedsF*(const TedsF&)>& orphanKeeper()
 {
-    static std::function<TedsF*()> keeper;
+    static std::function<TedsF*(const TedsF&)> keeper;
     return keeper;
 }
 
 } // namespace
 
-void setOrphanTedsWindow(std::function<TedsF*()> keeper) { orphanKeeper() = std::move(keeper); }
+void setOrphanTedsWindow(std::function<TedsF*(const TedsF& leaving)> keeper) { orphanKeeper() = std::move(keeper); }
 
 bool TedsKeeper::unwritten() const { return work_.unwritten(w_.doc); }
 bool TedsKeeper::unsaved() const { return work_.unsaved(w_.doc); }
@@ -69,9 +69,48 @@ bool TedsKeeper::closeKept()
     return true;
 }
 
+void TedsKeeper::beforeRequestValue()
+{
+    if (beforeRequest_)
+        return;
+    w_.commitTypedRows();
+    const auto& doc = w_.doc;
+    beforeRequest_ = BeforeRequest{doc.TedsBuf, doc.TedsManufacturerId, doc.ActualTemplate(), doc.TedsChanged, {}};
+}
+
+void TedsKeeper::afterRequestValue()
+{
+    if (!beforeRequest_)
+        return;
+    // Encoded now, as a question or a write would encode it.
+    w_.commitTypedRows();
+    beforeRequest_->left = w_.doc.TedsBuf.Bytes;
+}
+
+void TedsKeeper::endRequestValues()
+{
+    if (!beforeRequest_)
+        return;
+    const BeforeRequest before = std::move(*beforeRequest_);
+    beforeRequest_.reset();
+    w_.commitTypedRows();
+    auto& doc = w_.doc;
+    // Written (the node holds them), or typed over since: nothing of the request's is left.
+    if (!unwritten() || doc.TedsBuf.Bytes != before.left)
+        return;
+    doc.TedsBuf = before.buf;
+    doc.TedsManufacturerId = before.manufacturerId;
+    doc.setActualTemplate(before.actualTemplate);
+    doc.TedsChanged = before.changed;
+    doc.Clearfields();
+    doc.FormatFields(before.actualTemplate);
+    w_.ShowForm();
+    w_.UpdateMenuState();
+}
+
 void TedsKeeper::keepOrphaned()
 {
-    TedsF* home = orphanKeeper() ? orphanKeeper()() : nullptr;
+    TedsF* home = orphanKeeper() ? orphanKeeper()(w_) : nullptr;
     const auto& doc = w_.doc;
     const std::string id = doc.TedsBuf.id;
     if (home && home != &w_) {

@@ -4,9 +4,12 @@
 // changes leaves its TEDS in a window of its own (the kept orphan), which nothing else
 // loads into and whose close box asks before letting it go.
 
+#include "core/teds/tedsbuf.h"
 #include "editor/tedswindow/unwrittenwork.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace editor {
 
@@ -36,6 +39,16 @@ public:
     // window keeps no orphan (the close box does what it does for any window).
     bool closeKept();
 
+    // --- Values a request sets (the request server) -------------------------------------
+    // They are the request's: what it does not write ends with it. Before a request sets a
+    // value the window's TEDS is noted (once per request); after, what the request left.
+    void beforeRequestValue();
+    void afterRequestValue();
+    // The request ended: when the window holds the values it left and they did not reach
+    // the node, the TEDS noted before it is shown again. A window typed into since keeps
+    // what it holds (that is a person's edit).
+    void endRequestValues();
+
     // The window keeps the TEDS of a node that went with unwritten changes: it belongs to
     // no node and nothing else loads into it.
     bool orphan = false;
@@ -49,11 +62,21 @@ private:
 
     TedsF& w_;
     UnwrittenWork work_;
+    // The TEDS before the request's first value, and the bytes its last value left.
+    struct BeforeRequest {
+        core::TedsBuf buf;
+        int manufacturerId = 0;
+        int actualTemplate = 0;
+        bool changed = false;
+        std::vector<std::uint8_t> left;
+    };
+    std::optional<BeforeRequest> beforeRequest_;
 };
 
-// Where the unwritten TEDS of a node that went is kept: a window of its own for each such
-// TEDS, never one that holds other unsaved work. Empty or returning nullptr: nowhere,
-// the user is told it is lost.
-void setOrphanTedsWindow(std::function<TedsF*()> keeper);
+// Where the unwritten TEDS of a node that went is kept: a window of its own, one per node
+// (the node's kept window again unless it holds other unsaved work), never one that holds
+// other unsaved work. The argument is the window the TEDS leaves. Empty or returning
+// nullptr: nowhere, the user is told it is lost.
+void setOrphanTedsWindow(std::function<TedsF*(const TedsF& leaving)> keeper);
 
 } // namespace editor

@@ -3,6 +3,7 @@
 #include "core/base/corestate.h"
 #include "core/base/settings.h"
 #include "core/base/textfile.h"
+#include "core/base/trace.h"
 #include "core/numeric/numberrules.h"
 #include "server/engine/keywords.h"
 #include "server/engine/requestlines.h"
@@ -94,12 +95,57 @@ void RequestEngine::Form_Load()
     loaded = true;
     GetDefault();
     host_.setMainWindowVisible(EditorVisible == 1);
-    auto& f = files_.folder();
-    f.removeLeftovers();
     // A request that is pending now was not answered by this program: it did not run,
     // or it ended during the request. Its answer says so before its ack goes.
-    if (f.exists(kAckFile))
+    claimFolder(true);
+}
+
+bool RequestEngine::claimFolder(bool answerPending)
+{
+    switch (lock_.take(WorkingDir)) {
+    case FolderLock::Take::NoFolder:
+        return false;
+    case FolderLock::Take::Busy:
+        if (!servedElsewhere) {
+            servedElsewhere = true;
+            const std::string text = kServedElsewhere + WorkingDir.string() + ", this program does not serve it";
+            addLog(text);
+            core::debugTrace(text);
+            view_.servedElsewhere(text);
+        }
+        return false;
+    case FolderLock::Take::Taken:
+        break;
+    }
+    if (servedElsewhere) {
+        servedElsewhere = false;
+        const std::string text = "The working directory " + WorkingDir.string() + " is served by this program now";
+        addLog(text);
+        core::debugTrace(text);
+        view_.servedElsewhere("");
+    }
+    auto& f = files_.folder();
+    f.removeLeftovers();
+    if (answerPending && f.exists(kAckFile))
         finish(std::string(kNotAnswered) + "\r\n");
+    return true;
+}
+
+void RequestEngine::releaseFolder()
+{
+    lock_.release();
+    if (servedElsewhere) {
+        servedElsewhere = false;
+        view_.servedElsewhere("");
+    }
+}
+
+void RequestEngine::setWorkingDir(const fs::path& dir)
+{
+    releaseFolder();
+    WorkingDir = dir;
+    if (loaded)
+        claimFolder(false);
 }
 
 bool RequestEngine::Form_Unload()
@@ -109,6 +155,7 @@ bool RequestEngine::Form_Unload()
     SaveToRegBase();
     setTimer(false);
     loaded = false;
+    releaseFolder();
     return !host_.mainWindowVisible();
 }
 
@@ -124,7 +171,8 @@ void RequestEngine::closeBox()
         return;
     // The server is unloaded, so the questions about unsaved TEDS changes reach the user; a
     // program that goes on shows its main window.
-    if (!host_.mayEndProgram()) {
+    std::string keptBy;
+    if (!host_.mayEndProgram(keptBy)) {
         host_.setMainWindowVisible(true);
         return;
     }
@@ -175,6 +223,8 @@ void RequestEngine::EditorVisible_Click(int value)
 
 void RequestEngine::acknowledge_Click()
 {
+    if (!claimFolder(servedElsewhere))
+        return;
     files_.folder().writeAtomic(kAckFile, "file created " + nowText() + "\r\n");
 }
 
@@ -185,14 +235,13 @@ void RequestEngine::cbClearLog_Click()
     view_.logCleared();
 }
 
-void RequestEngine::Browse_Chosen(const std::string& fileName)
+void RequestEngine::Browse_Chosen(const std::string& folder)
 {
-    const auto slash = fileName.rfind('/');
-    if (slash == std::string::npos || fileName.find('.') == std::string::npos) {
+    if (folder.empty()) {
         view_.ownMessage("Error in filename");
         return;
     }
-    WorkingDir = fileName.substr(0, slash + 1);
+    setWorkingDir(withSeparator(folder));
 }
 
 void RequestEngine::PoolTime_Change(const std::string& text)
@@ -227,6 +276,10 @@ void RequestEngine::ServerTimer_Timer()
         std::error_code ec;
         if (!fs::is_directory(WorkingDir, ec))
             throw std::runtime_error("no working directory");
+        // Another program serves the folder: none of its files are touched. Taken over
+        // from one, an ack found is that program's unanswered request.
+        if (!claimFolder(servedElsewhere))
+            return;
         // The request before is not finished until its ack has gone.
         if (!finishPending())
             return;

@@ -25,10 +25,16 @@
 // is not carried out and its ack is deleted (the client finds no readable response);
 // in a folder where no file can be made it waits, ack and all, until one can. An ack
 // that cannot be deleted is tried again at every poll; no request runs meanwhile.
+//
+// One program serves one working folder: from load to unload the engine holds the
+// folder's lock (FolderLock). A program that finds it taken does not serve the folder
+// and touches none of its files (ack, request, response, temporary files); its log and
+// window say so, and every poll tries again, so it serves once the other has ended.
 
 #include "core/base/message.h"
 #include "core/tdl/currency.h"
 #include "server/engine/activitylog.h"
+#include "server/engine/folderlock.h"
 #include "server/engine/requestfiles.h"
 #include "server/engine/requestrun.h"
 #include "server/engine/serverhost.h"
@@ -50,6 +56,8 @@ inline constexpr std::size_t kRequestDateTimeMax = 256;
 inline constexpr std::size_t kLogLinesMax = 2000;
 inline constexpr std::size_t kLogBytesMax = 1 << 20;
 // The answer to an ack found when the window loads.
+// The working folder is served by another program (the folder follows).
+inline constexpr const char* kServedElsewhere = "Error: another program serves the working directory ";
 inline constexpr const char* kNotAnswered =
     "Error: request not answered: TEDS_ack.txt was there when the server started; the request may have been "
     "carried out in part or in full, send it again";
@@ -97,8 +105,9 @@ public:
     // Creates the ack file by hand ("file created " & Now in it).
     void acknowledge_Click();
     void cbClearLog_Click();
-    // A file chosen in the Browse dialog: its folder becomes the working directory.
-    void Browse_Chosen(const std::string& fileName);
+    // The folder chosen in the Browse dialog becomes the working directory (this program
+    // serves it when no other one does).
+    void Browse_Chosen(const std::string& folder);
     // The poll time box: its text changed / the text was committed (Enter, focus left).
     void PoolTime_Change(const std::string& text);
     void PoolTime_Commit();
@@ -110,6 +119,11 @@ public:
     // tries again, and no request runs until it is gone).
     bool Kill_ackFile();
     fs::path file(const char* name) const { return files_.file(name); }
+    // The working folder is this program's to serve: its lock is held (taken now when
+    // free). On taking it, temporary files a cut-off write left go, and with answerPending
+    // an ack found there is answered with kNotAnswered. False when another program serves
+    // it (said once in the log and the window) or there is no such folder.
+    bool claimFolder(bool answerPending);
 
     // --- The request ----------------------------------------------------------------------
     // One run of the request (RequestRun), then its ack deleted and the poll back on.
@@ -128,6 +142,8 @@ public:
     bool ServerTimerEnabled = false;
     std::string status;             // the activity log, CR LF after every line
     bool loaded = false;
+    // Another program serves the working directory (this one leaves it alone).
+    bool servedElsewhere = false;
 
     // Request state, reset at the start of every run.
     std::string RequestDateTime;
@@ -156,6 +172,10 @@ private:
     ServerView& view_;
     RequestFiles files_{WorkingDir, *this};
     RequestRun run_;
+    void setWorkingDir(const fs::path& dir);
+    void releaseFolder();
+
+    FolderLock lock_;
     // A poll tick met a running tick: the request starts right after it.
     bool startDeferred_ = false;
     std::size_t logLines_ = 0;                // lines in status

@@ -41,6 +41,7 @@ RequestFiles::Start RequestFiles::prepare()
         return Start::Refused;
     }
     responseLines_.clear();
+    responsePending_ = pendingNoted_ = false;
     return Start::Ready;
 }
 
@@ -59,8 +60,9 @@ WorkFolder::Read RequestFiles::readRequest(std::string& bytes)
 
 void RequestFiles::clearResponse()
 {
-    folder().remove(kResponseFile);
     responseLines_.clear();
+    // An answer that cannot be removed now is replaced before the ack goes.
+    responsePending_ = !folder().remove(kResponseFile);
 }
 
 void RequestFiles::WaitFileWritable(const fs::path& path, bool& ok)
@@ -80,13 +82,18 @@ void RequestFiles::WaitFileWritable(const fs::path& path, bool& ok)
 
 WorkFolder::Write RequestFiles::commitResponse()
 {
-    return folder().writeAtomic(kResponseFile, core::joinCrLf(responseLines_));
+    const auto written = folder().writeAtomic(kResponseFile, core::joinCrLf(responseLines_));
+    responsePending_ = written == WorkFolder::Write::FolderNotWritable;
+    if (responsePending_ && !pendingNoted_)
+        log_.addLog("Error: TEDS_res.txt cannot be written now, the answer is written before TEDS_ack.txt is deleted");
+    pendingNoted_ = pendingNoted_ || responsePending_;
+    return written;
 }
 
 void RequestFiles::WriteToRequestFile(const std::string& text, bool& ok)
 {
     responseLines_.push_back(text);
-    ok = commitResponse() == WorkFolder::Write::Ok;
+    ok = commitResponse() != WorkFolder::Write::NameTaken;
     if (!ok)
         log_.addLog("Error writing file 'TEDS_res.txt'");
 }
@@ -94,13 +101,14 @@ void RequestFiles::WriteToRequestFile(const std::string& text, bool& ok)
 void RequestFiles::writeLogAsResponse(const std::string& log)
 {
     responseLines_ = core::splitLines(log);
-    folder().writeAtomic(kResponseFile, log);
+    commitResponse();
 }
 
 bool RequestFiles::writeResponse(const std::vector<std::string>& lines)
 {
     responseLines_ = lines;
-    if (commitResponse() != WorkFolder::Write::Ok) {
+    // Not writable now: kept as the answer, written before the ack goes.
+    if (commitResponse() == WorkFolder::Write::NameTaken) {
         reportResponseError();
         return false;
     }
@@ -121,6 +129,8 @@ void RequestFiles::endWith(std::optional<std::string> answer)
 {
     ending_ = true;
     pendingAnswer_ = std::move(answer);
+    if (pendingAnswer_)
+        responsePending_ = false;
 }
 
 bool RequestFiles::completeEnd()
@@ -132,6 +142,11 @@ bool RequestFiles::completeEnd()
         if (f.writeAtomic(kResponseFile, *pendingAnswer_) == WorkFolder::Write::FolderNotWritable)
             return false;
         pendingAnswer_.reset();  // written, or TEDS_res.txt is a directory: no answer then
+    } else if (responsePending_) {
+        // The request's answer that could not be written when it was made.
+        if (f.writeAtomic(kResponseFile, core::joinCrLf(responseLines_)) == WorkFolder::Write::FolderNotWritable)
+            return false;
+        responsePending_ = false;
     }
     if (!f.remove(kAckFile))
         return false;

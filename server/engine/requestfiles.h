@@ -48,11 +48,14 @@ public:
     // Creates or empties the file of the working folder that path names, up to four
     // attempts one second apart.
     void WaitFileWritable(const fs::path& path, bool& ok);
+    // The response's lines are written whole at each change. In a folder that refuses it
+    // now they are kept as the request's answer, written before the ack is deleted (the
+    // writers count that as written); only a TEDS_res.txt that cannot be a file fails.
     // Appends one line to the response file.
     void WriteToRequestFile(const std::string& text, bool& ok);
     // Writes lines as the whole response file; false (after the error report) on failure.
     bool writeResponse(const std::vector<std::string>& lines);
-    // The whole activity log as the response (errors ignored).
+    // The whole activity log as the response.
     void writeLogAsResponse(const std::string& log);
 
     // --- The end of a request ---------------------------------------------------------------
@@ -71,6 +74,8 @@ private:
     WorkFolder folder_;
     fs::path folderPath_;
     std::vector<std::string> responseLines_;  // what TEDS_res.txt holds, as this server wrote it
+    bool responsePending_ = false;            // ... or is to hold once the folder lets it
+    bool pendingNoted_ = false;               // the answer kept for later was logged
     bool ending_ = false;                     // an end asked for and not made yet
     std::optional<std::string> pendingAnswer_;
     bool waitNoted_ = false;                  // the wait for a writable folder was logged

@@ -64,6 +64,7 @@ RequestRun::End RequestRun::carryOut(bool resumeRun)
         throw;
     } catch (const std::exception&) {
         device::driverState().RomProgrammingAllowed = false;
+        host.endRequestValues();
         errorPath();
         return End::Answered;
     }
@@ -85,14 +86,17 @@ RequestRun::End RequestRun::endRequest()
         log("Request is cancled: " + engine.nowText() + (abort ? "" : " due to incomplete request"));
         files.writeLogAsResponse(engine.status);
     }
+    // The values the request set and did not write end with it (its answer says so).
+    host.endRequestValues();
     // EXIT does not throw away TEDS changes that were neither written nor saved: the
-    // program goes on, and the response and the log say why.
+    // program goes on, and the response and the log say why and where.
     bool exitRefused = false;
-    if (exitRequested && !host.mayEndProgram()) {
+    std::string keptBy;
+    if (exitRequested && !host.mayEndProgram(keptBy)) {
         exitRequested = false;
         exitRefused = true;
         const std::string why = "Error: EXIT not carried out: a TEDS window holds changes that were neither written "
-                                "nor saved";
+                                "nor saved: \"" + keptBy + "\"";
         log(why);
         bool ok = false;
         files.WriteToRequestFile(why, ok);

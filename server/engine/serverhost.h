@@ -34,7 +34,8 @@ public:
     virtual void endProgram() = 0;
     // The program may end: no TEDS window would lose changes that were neither written nor
     // saved (each such window asks; while messages are suppressed the answer is Cancel).
-    virtual bool mayEndProgram() = 0;
+    // When not, keptBy names the window that keeps the program going (its title).
+    virtual bool mayEndProgram(std::string& keptBy) = 0;
 
     // --- TEDS windows (each throws std::logic_error when the window is no TEDS window) --
     // A TagResult code; why: the reason of a refused value (code 3).
@@ -46,6 +47,9 @@ public:
     // Writes the window's TEDS into its node; true when written and verified. Otherwise
     // why says why: a value that does not fit (nothing written) or how far it got.
     virtual bool WriteNode_s(shell::NodeWindow& w, std::string& why) = 0;
+    // The request has ended: the values it set (updateTAG, CreateNewTEDS_force) that did not
+    // reach a node go with it; each window shows its TEDS as before the request.
+    virtual void endRequestValues() = 0;
 
     // --- The default TEDS window ---------------------------------------------------------
     virtual std::string ActualNodeID() = 0;

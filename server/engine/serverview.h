@@ -20,6 +20,9 @@ public:
     virtual void takeFocus() = 0;
     // A message box of the server window itself: shown even while messages are suppressed.
     virtual void ownMessage(const std::string& text) = 0;
+    // The working folder is served by another program (text says so), or, with text
+    // empty, by this one.
+    virtual void servedElsewhere(const std::string& text) = 0;
 };
 
 } // namespace server

@@ -16,6 +16,7 @@ constexpr const char* kPartPrefix = ".TEDS_tmp.";
 constexpr const char* kPartSuffix = ".part";
 
 std::atomic<unsigned> g_partCounter{0};
+std::atomic<bool> g_refuseChanges{false};
 
 std::string partName()
 {
@@ -37,6 +38,8 @@ bool writeAll(int fd, const std::string& bytes)
 }
 
 } // namespace
+
+void WorkFolder::refuseChangesForTest(bool on) { g_refuseChanges = on; }
 
 bool WorkFolder::open(const std::filesystem::path& dir)
 {
@@ -63,6 +66,10 @@ bool WorkFolder::remove(const char* name) const
 {
     if (fd_ < 0)
         return false;
+    if (g_refuseChanges) {
+        struct stat st{};
+        return ::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    }
     return ::unlinkat(fd_, name, 0) == 0 || errno == ENOENT;
 }
 
@@ -118,6 +125,8 @@ WorkFolder::Write WorkFolder::writeAtomic(const char* name, const std::string& b
     struct stat st{};
     if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         return Write::NameTaken;
+    if (g_refuseChanges)
+        return Write::FolderNotWritable;
     const std::string part = partName();
     const int fd = ::openat(fd_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -144,6 +153,8 @@ WorkFolder::Write WorkFolder::canWrite(const char* name) const
     struct stat st{};
     if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         return Write::NameTaken;
+    if (g_refuseChanges)
+        return Write::FolderNotWritable;
     const std::string part = partName();
     const int fd = ::openat(fd_, part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)

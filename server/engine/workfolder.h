@@ -44,6 +44,10 @@ public:
     // Removes temporary files a cut-off write left.
     void removeLeftovers() const;
 
+    // Tests (which run as root, where a folder's mode stops no write): while on, every
+    // folder behaves as one that refuses changes: no file is made, replaced or removed.
+    static void refuseChangesForTest(bool on);
+
 private:
     int fd_ = -1;
     std::filesystem::path path_;

@@ -1,10 +1,10 @@
 #include "server/tserver/tserver.h"
 
+#include "platform/base/filedialog.h"
 #include "platform/qt/cp1252.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,13 +23,6 @@ T_server::T_server(ServerHost& program, platform::MessageBoxService& ownBox, QWi
     setProperty("HelpContextID", kHelpTopic);
     buildUi();
     connectControls();
-    chooseFile = [this](const std::string& title, const std::string& dir) -> std::optional<std::string> {
-        const QString f = QFileDialog::getOpenFileName(this, platform::fromCp1252(title), platform::fromCp1252(dir),
-                                                       "*.*");
-        if (f.isEmpty())
-            return std::nullopt;
-        return platform::toCp1252(f);
-    };
 }
 
 T_server::~T_server() = default;
@@ -65,6 +58,11 @@ void T_server::buildUi()
     status->setMaximumBlockCount(static_cast<int>(kLogLinesMax) + 1);
     grid->addWidget(status, 5, 0, 1, 4);
     grid->setRowStretch(5, 1);
+    servedBy = new QLabel(this);
+    servedBy->setWordWrap(true);
+    servedBy->setStyleSheet("color: #b00000;");
+    servedBy->hide();
+    grid->addWidget(servedBy, 6, 0, 1, 4);
     nofocus = new QPushButton(this);
     nofocus->setGeometry(-100, -100, 1, 1);
     ServerTimer = new QTimer(this);
@@ -107,9 +105,16 @@ void T_server::connectControls()
 
 void T_server::Browse_Click()
 {
-    const auto chosen = chooseFile("Select working directory for T-block server", engine.WorkingDir.string());
-    if (chosen)
-        engine.Browse_Chosen(*chosen);
+    // A folder dialog: an empty folder can be chosen too.
+    platform::FileDialogRequest r;
+    r.kind = platform::FileDialogKind::Folder;
+    r.title = "Select working directory for T-block server";
+    r.initialDir = engine.WorkingDir.string();
+    const auto chosen = platform::fileDialogs().show(r);
+    if (chosen.outcome == platform::FileDialogResult::Chosen)
+        engine.Browse_Chosen(chosen.path);
+    else if (chosen.outcome == platform::FileDialogResult::Failed)
+        ownMessage(chosen.error);
     sync();
 }
 
@@ -185,6 +190,12 @@ void T_server::takeFocus()
 }
 
 void T_server::ownMessage(const std::string& text) { ownBox_.show(text, 0, ""); }
+
+void T_server::servedElsewhere(const std::string& text)
+{
+    servedBy->setText(platform::fromCp1252(text));
+    servedBy->setVisible(!text.empty());
+}
 
 void T_server::parkFocus()
 {

@@ -13,8 +13,6 @@
 
 #include <QWidget>
 
-#include <functional>
-#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -42,9 +40,6 @@ public:
 
     RequestEngine engine;
 
-    // The Browse dialog (tests replace it): the chosen file, nullopt on Cancel.
-    std::function<std::optional<std::string>(const std::string& title, const std::string& dir)> chooseFile;
-
     // Controls, named as the program names them.
     QLineEdit* workdir = nullptr;
     QPushButton* Browse = nullptr;
@@ -56,6 +51,8 @@ public:
     QPlainTextEdit* status = nullptr;
     QPushButton* cbClearLog = nullptr;
     QPushButton* nofocus = nullptr;
+    // Shown while another program serves the working directory.
+    QLabel* servedBy = nullptr;
 
     // Shows the engine's state in the controls.
     void sync();
@@ -76,6 +73,7 @@ private:
     void logCleared() override;
     void takeFocus() override;
     void ownMessage(const std::string& text) override;
+    void servedElsewhere(const std::string& text) override;
 
     platform::MessageBoxService& ownBox_;
     bool syncing_ = false;

@@ -65,11 +65,17 @@ protected:
     // Starts the program in its folder, headless and without dialogs, with env set too.
     void start(const std::vector<std::pair<std::string, std::string>>& env)
     {
-        pid = ::fork();
-        if (pid == 0) {
+        pid = launch(env, "stderr.txt");
+        ASSERT_GT(pid, 0);
+    }
+    // Starts one more instance of the program, its stderr in the profile folder's errName.
+    pid_t launch(const std::vector<std::pair<std::string, std::string>>& env, const std::string& errName)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
             if (::chdir(program.path().c_str()) != 0)
                 ::_exit(127);
-            const int err = ::open((profile / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open((profile / errName).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, 2);
             ::setenv("AllUsersProfile", profile.path().c_str(), 1);
             ::setenv("TEDSMITH_NO_DIALOGS", "1", 1);
@@ -85,7 +91,7 @@ protected:
             ::execl("./tedsmith", "./tedsmith", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ASSERT_GT(pid, 0);
+        return child;
     }
     void TearDown() override
     {

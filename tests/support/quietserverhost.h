@@ -18,7 +18,7 @@ public:
     bool amplifierLinkChosen() override { return false; }
     void postMainJob(shell::MainJob, int) override {}
     void endProgram() override {}
-    bool mayEndProgram() override { return true; }
+    bool mayEndProgram(std::string&) override { return true; }
     int updateTAG(shell::NodeWindow&, const std::string&, const std::string&, const std::string&, bool,
                   std::string&) override
     {
@@ -33,6 +33,7 @@ public:
         throw std::logic_error("no TEDS window");
     }
     bool WriteNode_s(shell::NodeWindow&, std::string&) override { throw std::logic_error("no TEDS window"); }
+    void endRequestValues() override {}
     std::string ActualNodeID() override { return {}; }
     void setActualNodeID(const std::string&) override {}
     void setSelectedNodeID(const std::string&) override {}

@@ -15,6 +15,7 @@ public:
     void logCleared() override {}
     void takeFocus() override {}
     void ownMessage(const std::string&) override {}
+    void servedElsewhere(const std::string&) override {}
 };
 
 } // namespace testing_support

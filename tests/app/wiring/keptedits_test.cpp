@@ -552,12 +552,92 @@ TEST_F(KeptEditsServed, ARequestsRescanKeepsTheEditAndExitDoesNotThrowItAway)
     EXPECT_EQ(keptWith("Serial number", "4711").size(), 1u);
     EXPECT_NE(bridge->engine().status.find("EXIT"), std::string::npos)
         << "the activity log does not say why the program goes on:\n" << bridge->engine().status;
+    // The answer names the window that holds them.
+    const auto answer = client.responseLines();
+    EXPECT_NE(std::find(answer.begin(), answer.end(),
+                        "Error: EXIT not carried out: a TEDS window holds changes that were neither written nor saved: "
+                        "\"Tedsmith - TEDS - kept from " + kBridge1k + "\""),
+              answer.end())
+        << testing::PrintToString(answer);
 
     // Once the TEDS is saved, EXIT ends the program.
     files.choose(dir / "kept.tds");
     ASSERT_TRUE(keptWith("Serial number", "4711")[0]->SaveTedsFile());
     ASSERT_TRUE(serve({"EXIT"}));
     EXPECT_EQ(ended.size(), 1u);
+}
+
+// The bridge sensor's node window, its values as the node holds them.
+class RequestValues : public KeptEditsServed {
+protected:
+    void SetUp() override
+    {
+        activate();
+        bridge = std::make_unique<app::ServerBridge>([this] { return main.get(); }, windows, amplifier);
+        bridge->show();
+        ASSERT_TRUE(serve({"NODEID " + kBridge1k, "LISTFULLTEDS"}));
+        nodeSerial = serialOnNode();
+        ASSERT_NE(nodeSerial, "<no window>");
+    }
+    std::string serialOnNode()
+    {
+        const int k = shell::NodeIndexFromId(kBridge1k);
+        auto* w = k < 0 ? nullptr : dynamic_cast<editor::TedsF*>(shell::record(k)->obj.get());
+        return w ? value(*w, "Serial number") : "<no window>";
+    }
+    std::size_t keptCount() const
+    {
+        std::size_t n = 0;
+        for (const auto& w : windows.keptWindows())
+            n += w && w->keptHeld ? 1 : 0;
+        return n;
+    }
+    std::string nodeSerial;
+};
+
+TEST_F(RequestValues, ValuesARequestDidNotWriteEndWithItAndExitIsCarriedOut)
+{
+    // No WRITETEDS; a value the field refuses (nothing written); a new TEDS from a UTID not written.
+    const std::vector<std::vector<std::string>> requests = {
+        {"NODEID " + kBridge1k, "%SerialNumber=\"4711\""},
+        {"NODEID " + kBridge1k, "%SerialNumber=\"4712\"", "%SerialNumber=\"99999999999\"", "WRITETEDS"},
+        {"NODEID " + kBridge1k, "UTID 919106", "%SerialNumber=\"4713\""},
+    };
+    for (const auto& lines : requests) {
+        SCOPED_TRACE(lines.back());
+        ASSERT_TRUE(serve(lines));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(serialOnNode(), nodeSerial) << "the window still shows the request's value";
+    }
+    ASSERT_TRUE(serve({"FAMILY 45", "LISTFULLTEDS"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keptCount(), 0u);
+    ASSERT_TRUE(serve({"EXIT"}));
+    EXPECT_EQ(ended.size(), 1u) << bridge->engine().status;
+}
+
+TEST_F(RequestValues, AHundredRequestsLeaveNoWindowBehind)
+{
+    const auto topLevel = QApplication::topLevelWidgets().size();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"" + std::to_string(1000 + i) + "\""})) << i;
+    // The dropped nodes' windows destroyed, as the program's next turn does.
+    shell::collectDeferred();
+    shell::destroyDeferredNow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(keptCount(), 0u);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevel);
+    EXPECT_EQ(serialOnNode(), nodeSerial);
+}
+
+TEST_F(RequestValues, AGoodWriteAfterARequestsValuesThenExitEndsTheProgram)
+{
+    ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"4711\""}));
+    ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"4712\"", "WRITETEDS"}));
+    EXPECT_EQ(client.responseLines().back(), "OK") << bridge->engine().status;
+    EXPECT_EQ(serialOnNode(), "4712");
+    ASSERT_TRUE(serve({"EXIT"}));
+    EXPECT_EQ(ended.size(), 1u) << bridge->engine().status;
 }
 
 TEST_F(KeptEditsServed, RequestsLeaveTheSharedWindowsEditAlone)

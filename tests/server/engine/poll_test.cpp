@@ -166,9 +166,9 @@ TEST_F(PollTest, ManualAckAndBrowse)
     // A disabled server leaves it alone.
     step();
     EXPECT_TRUE(client.ackPresent());
-    engine.Browse_Chosen("/srv/requests/any.txt");
+    engine.Browse_Chosen("/srv/requests");
     EXPECT_EQ(engine.WorkingDir, "/srv/requests/");
-    engine.Browse_Chosen("nofolder.txt");
+    engine.Browse_Chosen("");
     EXPECT_EQ(host.ownMessages, std::vector<std::string>{"Error in filename"});
     EXPECT_EQ(engine.WorkingDir, "/srv/requests/");
 }

@@ -101,6 +101,7 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
             pollTimer(enabled, intervalMs);
     }
     void ownMessage(const std::string& text) override { ownMessages.push_back(text); }
+    void servedElsewhere(const std::string& text) override { servedText = text; }
     int updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index, const std::string& value,
                   bool noValue, std::string& why) override
     {
@@ -146,6 +147,7 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
     int ended = 0;
     bool timerOn = false;
     std::vector<std::string> ownMessages;
+    std::string servedText;  // what the window shows of another program serving the folder
     std::function<void()> beforeWrite;  // runs inside the request, before a node write
     std::function<void(bool enabled, int intervalMs)> pollTimer;  // the poll timer's state changed
 };

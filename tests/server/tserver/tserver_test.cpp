@@ -12,9 +12,11 @@
 #include "tests/support/freshstate.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/quietserverhost.h"
+#include "tests/support/scripteddialogs.h"
 #include "tests/support/testsupport.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,12 +101,21 @@ TEST_F(TServerTest, LogButtonsAndTheCloseBox)
     EXPECT_TRUE(w.status->toPlainText().isEmpty());
     QTest::mouseClick(w.acknowledge, Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::exists(dir / "TEDS_ack.txt"));
-    w.chooseFile = [](const std::string& title, const std::string&) -> std::optional<std::string> {
-        EXPECT_EQ(title, "Select working directory for T-block server");
-        return "/tmp/requests/TEDS_req.txt";
-    };
+    // Browse chooses a folder, an empty one too.
+    const std::filesystem::path requests = dir / "requests";
+    std::filesystem::create_directories(requests);
+    testing_support::ScriptedFileDialogs dialogs;
+    dialogs.choose(requests);
     QTest::mouseClick(w.Browse, Qt::LeftButton);
-    EXPECT_EQ(w.workdir->text(), "/tmp/requests/");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, platform::FileDialogKind::Folder);
+    EXPECT_EQ(dialogs.requests[0].title, "Select working directory for T-block server");
+    EXPECT_EQ(dialogs.requests[0].initialDir, dir.path().string() + "/");
+    EXPECT_EQ(w.workdir->text().toStdString(), requests.string() + "/");
+    EXPECT_TRUE(outer.messages.empty()) << outer.messages.front();
+    // Cancel leaves it.
+    QTest::mouseClick(w.Browse, Qt::LeftButton);
+    EXPECT_EQ(w.workdir->text().toStdString(), requests.string() + "/");
     // Unticking "TEDS editor visible" hides the main window; closing then ends the program.
     QTest::mouseClick(w.EditorVisible, Qt::LeftButton);
     EXPECT_FALSE(outer.mainVisible);
@@ -112,8 +123,33 @@ TEST_F(TServerTest, LogButtonsAndTheCloseBox)
     EXPECT_EQ(outer.ended, 1);
     std::string saved;
     core::Inifile_Read_String_Value(core::coreState().IniPath, "T-block workdir", saved);
-    EXPECT_EQ(saved, "/tmp/requests/");
+    EXPECT_EQ(saved, requests.string() + "/");
     EXPECT_FALSE(w.engine.loaded);
+}
+
+TEST_F(TServerTest, ASecondWindowOnTheFolderSaysAnotherProgramServesIt)
+{
+    core::Inifile_CreateKeyWithValue(core::coreState().IniPath, "T-block workdir", dir.path().string());
+    server::T_server first(outer, outer);
+    first.showServer();
+    EXPECT_FALSE(first.servedBy->isVisible());
+    Outer other;
+    server::T_server second(other, other);
+    second.showServer();
+    const std::string line = server::kServedElsewhere + dir.path().string() + "/, this program does not serve it";
+    EXPECT_TRUE(second.servedBy->isVisible());
+    EXPECT_EQ(second.servedBy->text().toStdString(), line);
+    EXPECT_TRUE(second.status->toPlainText().contains(QString::fromStdString(line)));
+    // Its manual ack touches nothing there.
+    QTest::mouseClick(second.acknowledge, Qt::LeftButton);
+    EXPECT_FALSE(std::filesystem::exists(dir / "TEDS_ack.txt"));
+    // The first one closed, the second serves the folder at its next poll.
+    first.unloadServer();
+    QTest::mouseClick(second.T_block_Server, Qt::LeftButton);
+    second.engine.ServerTimer_Timer();
+    EXPECT_FALSE(second.servedBy->isVisible());
+    QTest::mouseClick(second.acknowledge, Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(dir / "TEDS_ack.txt"));
 }
 
 } // namespace

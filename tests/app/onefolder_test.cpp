@@ -1,0 +1,111 @@
+// Two real programs on one settings file serve one working folder: the first one started
+// serves it, the second leaves every file there alone and says so, and takes the folder
+// over once the first is killed (-9).
+
+#include "tests/app/serverprogram.h"
+#include "tests/support/requestclient.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using testing_support::readAll;
+using testing_support::RequestClient;
+using testing_support::TempDir;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::seconds(60);
+
+std::map<std::string, std::string> filesOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        out[e.path().filename().string()] = readAll(e.path());
+    return out;
+}
+
+class TwoPrograms : public testing_support::ServerProgram {
+protected:
+    TempDir net;
+    pid_t second = -1;
+
+    void SetUp() override
+    {
+        fs::copy_file(testing_support::dataDir() / "demo-bridge.tds", net / "bridge.tds");
+        net.write("net.txt", "node 23:000000000104\ntds bridge.tds\n");
+        prepare("Dallas DS9097U");
+    }
+    void TearDown() override
+    {
+        if (second > 0) {
+            ::kill(second, SIGKILL);
+            ::waitpid(second, nullptr, 0);
+        }
+        if (pid > 0)
+            ::kill(pid, SIGCONT);
+        ServerProgram::TearDown();
+    }
+    std::vector<std::pair<std::string, std::string>> env() const
+    {
+        return {{"TEDSMITH_SIMNET", (net / "net.txt").string()}, {"TEDSMITH_DEBUG", "1"}};
+    }
+    // Until the second program's stderr holds text; false after the timeout.
+    bool secondSays(const std::string& text)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            if (readAll(profile / "stderr2.txt").find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::string listRequest(const std::string& name)
+    {
+        return RequestClient::requestText(
+            {"REQUESTDATETIME " + name, "CLEARNODELIST", "ADDNODE A1B2C3D4E5F60712", "LISTNODELIST"});
+    }
+};
+
+TEST_F(TwoPrograms, TheSecondLeavesTheFolderAloneUntilTheFirstIsKilled)
+{
+    start(env());
+    RequestClient client(work.path());
+    ASSERT_TRUE(client.waitUntilServing(kTimeout)) << errors();
+
+    // A request pending while the first is stopped; the second starts on the same settings.
+    ::kill(pid, SIGSTOP);
+    client.send(listRequest("one"));
+    const auto before = filesOf(work.path());
+    second = launch(env(), "stderr2.txt");
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(secondSays("Error: another program serves the working directory " + work.path().string() +
+                           "/, this program does not serve it"))
+        << readAll(profile / "stderr2.txt");
+    // Ten of its polls are looked at; a slow machine can only make it do less in them.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(filesOf(work.path()), before);
+
+    // The first answers its request.
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(client.waitForAnswer(kTimeout)) << errors();
+    EXPECT_EQ(client.responseLines(), (Lines{"Requestdatetime one", "A1B2C3D4E5F60712"}));
+
+    // Killed, the first lets the folder go with its process: the second serves it.
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+    ASSERT_TRUE(secondSays("The working directory " + work.path().string() + "/ is served by this program now"))
+        << readAll(profile / "stderr2.txt");
+    client.send(listRequest("two"));
+    ASSERT_TRUE(client.waitForAnswer(kTimeout)) << readAll(profile / "stderr2.txt");
+    EXPECT_EQ(client.responseLines(), (Lines{"Requestdatetime two", "A1B2C3D4E5F60712"}));
+}
+
+} // namespace
