@@ -132,7 +132,10 @@ bool Inifile_CreateKeyWithValue(const std::filesystem::path& iniPath, const std:
     return writeLine(iniPath, key, value ? "True" : "False");
 }
 
-int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::string& key, std::string& value)
+namespace {
+
+// Reads key into value; a read error names reader (the public function the caller called).
+int readValue(const std::filesystem::path& iniPath, const std::string& key, std::string& value, const char* reader)
 {
     value.clear();
     if (!FileExists(iniPath))
@@ -140,7 +143,7 @@ int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::s
     std::string err;
     auto lines = readLines(iniPath, &err);
     if (!lines) {
-        MsgBox("Error reading value from inifile. (Function Inifile_Read_String_Value)\r\n\r\nFilename = " + iniPath.string() +
+        MsgBox(std::string("Error reading value from inifile. (Function ") + reader + ")\r\n\r\nFilename = " + iniPath.string() +
                "\r\nValueName = " + key);
         return IniReadError;
     }
@@ -158,11 +161,18 @@ int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::s
     return result;
 }
 
+} // namespace
+
+int Inifile_Read_String_Value(const std::filesystem::path& iniPath, const std::string& key, std::string& value)
+{
+    return readValue(iniPath, key, value, "Inifile_Read_String_Value");
+}
+
 int Inifile_Read_Integer_Value(const std::filesystem::path& iniPath, const std::string& key, int& value)
 {
     value = 0;
     std::string text;
-    const int r = Inifile_Read_String_Value(iniPath, key, text);
+    const int r = readValue(iniPath, key, text, "Inifile_Read_Integer_Value");
     if (r != IniFound)
         return r;
     const double d = std::nearbyint(numeric::Val(text)); // default rounding mode: halves to even

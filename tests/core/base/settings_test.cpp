@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using testing_support::readAll;
 using testing_support::TempDir;
@@ -111,6 +116,55 @@ TEST_F(SettingsTest, FailedWriteKeepsOldFileAndReports)
         EXPECT_FALSE(wrote);
     if (!wrote)
         EXPECT_EQ(readAll(ini), before);
+}
+
+// While the process may open no further file (even root cannot open one then).
+class NoFreeFileHandle {
+public:
+    NoFreeFileHandle()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        // The lowest free handle and every one below it taken.
+        const int first = ::open("/dev/null", O_RDONLY);
+        held_.push_back(first);
+        low.rlim_cur = static_cast<rlim_t>(first + 1);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~NoFreeFileHandle()
+    {
+        for (int fd : held_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+TEST_F(SettingsTest, AReadErrorNamesTheReaderThatWasCalled)
+{
+    core::Inifile_CreateKeyWithValue(ini, "ComSpeed", 3);
+    std::string text = "x";
+    int number = 1;
+    int stringResult = 0;
+    int integerResult = 0;
+    {
+        NoFreeFileHandle full;
+        stringResult = core::Inifile_Read_String_Value(ini, "ComSpeed", text);
+        integerResult = core::Inifile_Read_Integer_Value(ini, "ComSpeed", number);
+    }
+    EXPECT_EQ(stringResult, core::IniReadError);
+    EXPECT_EQ(integerResult, core::IniReadError);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(number, 0);
+    const std::string tail = ")\r\n\r\nFilename = " + ini.string() + "\r\nValueName = ComSpeed";
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].prompt, "Error reading value from inifile. (Function Inifile_Read_String_Value" + tail);
+    EXPECT_EQ(box.shown[1].prompt, "Error reading value from inifile. (Function Inifile_Read_Integer_Value" + tail);
 }
 
 TEST(Environment, ExpandsOrEmpty)
