@@ -101,7 +101,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         if (!folder_.empty())
             open(folder_ / "index.html");
     });
-    resize(640, 480);
+    resize(760, 600);
 }
 
 void HelpWindow::showPage(const std::filesystem::path& page)
