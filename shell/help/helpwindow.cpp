@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -29,6 +30,36 @@ bool isFile(const std::filesystem::path& p)
     return std::filesystem::is_regular_file(p, ec);
 }
 
+// A page the window may load: a file of at most kMaxPageBytes (a larger one would hold
+// the program, and every window in it, while it is read and laid out).
+bool isPage(const std::filesystem::path& p)
+{
+    std::error_code ec;
+    if (!isFile(p))
+        return false;
+    const auto size = std::filesystem::file_size(p, ec);
+    return !ec && size <= kMaxPageBytes;
+}
+
+QString notFoundText(const QString& file)
+{
+    return "<h1>Help not found</h1><p>The help page " + file.toHtmlEscaped() +
+           " is not there. The help pages belong in the folder \"help\" of the program folder.</p>";
+}
+
+// The help window's browser: every file it loads (pages, pictures, Back and Forward)
+// keeps to the page size.
+class HelpBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (name.isLocalFile() && !isPage(name.toLocalFile().toStdString()))
+            return type == QTextDocument::HtmlResource ? QVariant(notFoundText(name.toLocalFile())) : QVariant();
+        return QTextBrowser::loadResource(type, name);
+    }
+};
+
 } // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -45,7 +76,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(topicsButton);
     buttons->addStretch(1);
     top->addLayout(buttons);
-    browser = new QTextBrowser(this);
+    browser = new HelpBrowser(this);
     browser->setObjectName("HelpBrowser");
     // Pages of the help folder load here; anything else goes to the desktop.
     browser->setOpenLinks(false);
@@ -70,7 +101,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         if (!folder_.empty())
             open(folder_ / "index.html");
     });
-    resize(640, 480);
+    resize(760, 600);
 }
 
 void HelpWindow::showPage(const std::filesystem::path& page)
@@ -89,13 +120,11 @@ void HelpWindow::showMissing(const std::filesystem::path& what)
 
 void HelpWindow::open(const std::filesystem::path& file)
 {
-    if (isFile(file)) {
+    if (isPage(file)) {
         browser->setSource(pageUrl(file));
     } else {
-        // A missing page or folder says so, where the user looks.
-        browser->setHtml("<h1>Help not found</h1><p>The help page " +
-                         QString::fromStdString(file.string()).toHtmlEscaped() +
-                         " is not there. The help pages belong in the folder \"help\" of the program folder.</p>");
+        // A missing (or oversized) page or folder says so, where the user looks.
+        browser->setHtml(notFoundText(QString::fromStdString(file.string())));
     }
     showTitle();
 }

@@ -7,12 +7,16 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 
 class QPushButton;
 class QTextBrowser;
 
 namespace shell {
+
+// The largest help page (or picture) the help window loads; a larger one shows as not found.
+inline constexpr std::uintmax_t kMaxPageBytes = 4u << 20;
 
 class HelpWindow final : public QWidget {
     Q_OBJECT

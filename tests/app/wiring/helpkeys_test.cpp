@@ -143,7 +143,7 @@ TEST_F(HelpKeys, EachWindowShowsItsOwnPage)
 TEST_F(HelpKeys, AMissingPageFolderOrIndexStillShowsSomething)
 {
     // A topic without a page: the index.
-    ASSERT_TRUE(shell::showHelp(27));
+    ASSERT_TRUE(shell::showHelp(99));
     EXPECT_EQ(page(), "index.html");
 
     // A help folder with one page and no index.
@@ -153,7 +153,7 @@ TEST_F(HelpKeys, AMissingPageFolderOrIndexStillShowsSomething)
     core::coreState().ProgramFolder = program.path();
     shell::releaseHelpWindow();
     box.clear();
-    shell::showHelp(27);
+    shell::showHelp(99);
     EXPECT_TRUE(somethingShown()) << "a blank help window";
     // The page's link to the missing index.
     shell::showHelp(36);

@@ -10,8 +10,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,29 +165,6 @@ TEST_F(SettingsTest, ReplacedFileKeepsItsPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(SettingsTest, ReadErrorsNameTheirReader)
-{
-    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "A", 1));
-    ::chmod(ini.c_str(), 0);
-    ::chmod(dir.path().c_str(), 0755);
-    // A reader that may not open the file: a child that is not root (root reads any file).
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && ::setuid(65534) != 0)
-            ::_exit(2);
-        int n = 0;
-        if (core::Inifile_Read_Integer_Value(ini, "A", n) != core::IniReadError || box.shown.size() != 1)
-            ::_exit(3);
-        ::_exit(box.shown[0].prompt.rfind("Error reading value from inifile. (Function Inifile_Read_Integer_Value)\r\n", 0) == 0 ? 0 : 4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::chmod(ini.c_str(), 0644);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: no read error, 4: wrong function named";
-}
-
 // Another program rewriting the file in place: a read that finds it empty or cut waits
 // until it stands still, so no key is lost and no start-up runs on empty settings.
 TEST_F(SettingsTest, FileCaughtEmptyOrCutIsReadAgainNotTakenAsEmpty)
@@ -259,6 +239,55 @@ TEST_F(SettingsTest, ConcurrentWritersLoseNoKey)
             EXPECT_EQ(core::Inifile_Read_Integer_Value(ini, "W" + std::to_string(w) + "K" + std::to_string(k), n), core::IniFound);
             EXPECT_EQ(n, k);
         }
+}
+
+// While the process may open no further file (even root cannot open one then).
+class NoFreeFileHandle {
+public:
+    NoFreeFileHandle()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        // The lowest free handle and every one below it taken.
+        const int first = ::open("/dev/null", O_RDONLY);
+        held_.push_back(first);
+        low.rlim_cur = static_cast<rlim_t>(first + 1);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~NoFreeFileHandle()
+    {
+        for (int fd : held_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> held_;
+};
+
+TEST_F(SettingsTest, AReadErrorNamesTheReaderThatWasCalled)
+{
+    core::Inifile_CreateKeyWithValue(ini, "ComSpeed", 3);
+    std::string text = "x";
+    int number = 1;
+    int stringResult = 0;
+    int integerResult = 0;
+    {
+        NoFreeFileHandle full;
+        stringResult = core::Inifile_Read_String_Value(ini, "ComSpeed", text);
+        integerResult = core::Inifile_Read_Integer_Value(ini, "ComSpeed", number);
+    }
+    EXPECT_EQ(stringResult, core::IniReadError);
+    EXPECT_EQ(integerResult, core::IniReadError);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(number, 0);
+    const std::string tail = ")\r\n\r\nFilename = " + ini.string() + "\r\nValueName = ComSpeed";
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].prompt, "Error reading value from inifile. (Function Inifile_Read_String_Value" + tail);
+    EXPECT_EQ(box.shown[1].prompt, "Error reading value from inifile. (Function Inifile_Read_Integer_Value" + tail);
 }
 
 TEST(Environment, ExpandsOrEmpty)
