@@ -61,7 +61,7 @@ int Ds2490Backend::openSession()
     return start() ? 1 : TMEX_PORT_NOT_EXIST;
 }
 
-bool Ds2490Backend::start()
+bool Ds2490Backend::setModes()
 {
     pullup_ = false;
     // The strong pull-up enabled and infinite (ended by halt); the programming pulse
@@ -76,6 +76,18 @@ bool Ds2490Backend::start()
         return false;
     programVoltage_ = (packet[kStatusFlags] & kStatus12V) != 0;
     return true;
+}
+
+bool Ds2490Backend::start() { return setModes(); }
+
+bool Ds2490Backend::recover()
+{
+    if (!usb_->isOpen())
+        return false;
+    setupLost_ = false;
+    if (setModes() && !setupLost_)
+        return true;
+    return fail("setup packets are lost (EP0F) again after a device reset");
 }
 
 void Ds2490Backend::closeSession()
@@ -114,6 +126,12 @@ bool Ds2490Backend::status(std::vector<std::uint8_t>& packet, std::vector<std::u
         return fail(why.empty() ? "no status from the adapter" : why);
     if (packet.size() < kResultsAt)
         return fail("short status packet");
+    if ((packet[kStatusFlags] & kStatusEp0Full) != 0) {
+        // A setup packet was discarded: what this operation asked for did not all run.
+        setupLost_ = true;
+        error_ = "DS2490 USB adapter " + usb_->deviceName() + ": a setup packet was discarded (EP0F)";
+        return false;
+    }
     for (std::size_t i = kResultsAt; i < packet.size(); ++i)
         if (packet[i] != kResultDeviceDetect)
             results.push_back(packet[i]);
@@ -155,8 +173,14 @@ bool Ds2490Backend::readBack(std::size_t n, std::vector<std::uint8_t>& data, Mic
         std::string why;
         std::vector<std::uint8_t> part;
         ++traffic_.usbTransfers;
-        if (!usb_->bulkIn(n - data.size(), part, why))
+        if (!usb_->bulkIn(n - data.size(), part, why)) {
+            // Nothing came: a command whose setup packet was discarded never ran.
+            std::vector<std::uint8_t> packet;
+            std::vector<std::uint8_t> results;
+            if (usb_->isOpen() && !status(packet, results) && setupLost_)
+                return false;
             return fail(why);
+        }
         data.insert(data.end(), part.begin(), part.end());
         if (data.size() >= n)
             break;
@@ -169,7 +193,7 @@ bool Ds2490Backend::readBack(std::size_t n, std::vector<std::uint8_t>& data, Mic
     return true;
 }
 
-ResetOutcome Ds2490Backend::resetPulse()
+ResetOutcome Ds2490Backend::doResetPulse()
 {
     std::vector<std::uint8_t> results;
     ++traffic_.roundTrips;
@@ -182,7 +206,7 @@ ResetOutcome Ds2490Backend::resetPulse()
     return ResetOutcome::Presence;
 }
 
-BusResult Ds2490Backend::bit(int b)
+BusResult Ds2490Backend::doBit(int b)
 {
     std::vector<std::uint8_t> data;
     ++traffic_.roundTrips;
@@ -191,7 +215,7 @@ BusResult Ds2490Backend::bit(int b)
     return {data[0] != 0 ? 1 : 0, 0};
 }
 
-BusResult Ds2490Backend::byte(int b)
+BusResult Ds2490Backend::doByte(int b)
 {
     std::vector<std::uint8_t> data;
     ++traffic_.roundTrips;
@@ -200,7 +224,7 @@ BusResult Ds2490Backend::byte(int b)
     return {data[0], 0};
 }
 
-BusResult Ds2490Backend::byteThenPullup(int b)
+BusResult Ds2490Backend::doByteThenPullup(int b)
 {
     std::vector<std::uint8_t> data;
     ++traffic_.roundTrips;
@@ -233,7 +257,7 @@ int Ds2490Backend::blockChunk(std::uint8_t* data, std::size_t n, bool reset, boo
             // The block ran all the same: its pull-up is ended, its answer taken away.
             const int code = has(results, kResultShort) ? TMEX_BUS_SHORT : 1;
             pullup_ = pullup_ || pullup;
-            if ((pullup_ && pullupLevel(false) < 0) || !waitIdle(Micros(0), results, &packet) ||
+            if ((pullup_ && doPullupLevel(false) < 0) || !waitIdle(Micros(0), results, &packet) ||
                 (packet[kDataInStatus] > 0 && !readBack(packet[kDataInStatus], in)))
                 return TMEX_PORT_NOT_EXIST;
             return code;
@@ -251,21 +275,39 @@ int Ds2490Backend::blockChunk(std::uint8_t* data, std::size_t n, bool reset, boo
 
 int Ds2490Backend::block(std::uint8_t* data, std::size_t n)
 {
+    const std::vector<std::uint8_t> out(data, data + n);
+    return retried([&] {
+        std::copy(out.begin(), out.end(), data);
+        return doBlock(data, n);
+    });
+}
+
+int Ds2490Backend::sequence(std::vector<BusStep>& steps)
+{
+    const std::vector<BusStep> out = steps;
+    return retried([&] {
+        steps = out;
+        return doSequence(steps);
+    });
+}
+
+int Ds2490Backend::doBlock(std::uint8_t* data, std::size_t n)
+{
     for (std::size_t first = 0; first < n; first += kFifo)
         if (const int r = blockChunk(data + first, std::min(kFifo, n - first), false, false); r != 0)
             return r;
     return 0;
 }
 
-int Ds2490Backend::sequence(std::vector<BusStep>& steps)
+int Ds2490Backend::doSequence(std::vector<BusStep>& steps)
 {
-    if (pullup_ && pullupLevel(false) < 0)
+    if (pullup_ && doPullupLevel(false) < 0)
         return TMEX_PORT_NOT_EXIST;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const bool reset = steps[i].kind == BusStep::Kind::Reset;
         if (reset && (i + 1 == steps.size() || steps[i + 1].kind != BusStep::Kind::Bytes ||
                       steps[i + 1].data.empty())) {
-            if (const int code = resetFailureCode(resetPulse()); code != 0)
+            if (const int code = resetFailureCode(doResetPulse()); code != 0)
                 return code;
             continue;
         }
@@ -300,12 +342,12 @@ int Ds2490Backend::sequence(std::vector<BusStep>& steps)
     return 0;
 }
 
-int Ds2490Backend::searchPass(int command, const std::array<std::uint8_t, 8>& preferred,
+int Ds2490Backend::doSearchPass(int command, const std::array<std::uint8_t, 8>& preferred,
                               std::array<std::uint8_t, 8>& rom, std::array<std::uint8_t, 8>& discrepancies)
 {
     rom.fill(0);
     discrepancies.fill(0);
-    if (pullup_ && pullupLevel(false) < 0)
+    if (pullup_ && doPullupLevel(false) < 0)
         return TMEX_PORT_NOT_EXIST;
     std::vector<std::uint8_t> results;
     std::vector<std::uint8_t> packet;
@@ -335,7 +377,7 @@ int Ds2490Backend::searchPass(int command, const std::array<std::uint8_t, 8>& pr
     return 0;
 }
 
-int Ds2490Backend::pullupLevel(bool on)
+int Ds2490Backend::doPullupLevel(bool on)
 {
     if (on == pullup_)
         return on ? 1 : 0;
@@ -364,11 +406,11 @@ int Ds2490Backend::pullupLevel(bool on)
     return 0;
 }
 
-bool Ds2490Backend::programPulse()
+bool Ds2490Backend::doProgramPulse()
 {
     if (!programVoltage_)
         return false;
-    if (pullup_ && pullupLevel(false) < 0)
+    if (pullup_ && doPullupLevel(false) < 0)
         return false;
     std::vector<std::uint8_t> results;
     ++traffic_.roundTrips;

@@ -20,6 +20,9 @@
 // followed by the strong pull-up is one byte command with SPU (pull-up duration
 // infinite, ended by halt and resume, the end confirmed by the status flag SPUA). The
 // 12 V pulse is enabled only around a programming pulse. Port n is the n-th DS2490 found.
+// A setup packet the bridge discarded (EP0F in the status: its endpoint 0 FIFO was full)
+// is no reason to close: the bridge is reset (CTL_RESET_DEVICE, the modes set again) and
+// the operation run once more at once.
 
 #include "platform/adapters/adaptertraffic.h"
 #include "platform/adapters/usbtransfer.h"
@@ -84,6 +87,7 @@ inline constexpr std::size_t kResultsAt = 16;
 inline constexpr int kStatusPullupActive = 0x01;  // SPUA
 inline constexpr int kStatus12V = 0x04;
 inline constexpr int kStatusIdle = 0x20;
+inline constexpr int kStatusEp0Full = 0x80;  // EP0F: a setup packet was discarded
 // Result codes.
 inline constexpr int kResultNoPresence = 0x01;  // NRS
 inline constexpr int kResultShort = 0x02;       // SH
@@ -100,23 +104,26 @@ public:
     void releasePort() override;
     bool setup() override { return usb_->isOpen(); }
 
-    ResetOutcome resetPulse() override;
-    BusResult bit(int b) override;
-    BusResult byte(int b) override;
-    BusResult byteThenPullup(int b) override;
+    ResetOutcome resetPulse() override { return retried([&] { return doResetPulse(); }); }
+    BusResult bit(int b) override { return retried([&] { return doBit(b); }); }
+    BusResult byte(int b) override { return retried([&] { return doByte(b); }); }
+    BusResult byteThenPullup(int b) override { return retried([&] { return doByteThenPullup(b); }); }
     int block(std::uint8_t* data, std::size_t n) override;
     int searchPass(int command, const std::array<std::uint8_t, 8>& preferred, std::array<std::uint8_t, 8>& rom,
-                   std::array<std::uint8_t, 8>& discrepancies) override;
+                   std::array<std::uint8_t, 8>& discrepancies) override
+    {
+        return retried([&] { return doSearchPass(command, preferred, rom, discrepancies); });
+    }
     int sequence(std::vector<BusStep>& steps) override;
     bool pipelines() const override { return true; }
-    int pullupLevel(bool on) override;
+    int pullupLevel(bool on) override { return retried([&] { return doPullupLevel(on); }); }
     bool reset() override { return resetPulse() == ResetOutcome::Presence; }
     int touchBit(int b) override { return bit(b).value; }
     int touchByte(int b) override { return byte(b).value; }
 
     void setStrongPullup(bool on) override { pullupLevel(on); }
     bool strongPullup() const override { return pullup_; }
-    bool programPulse() override;
+    bool programPulse() override { return retried([&] { return doProgramPulse(); }); }
     bool canProgram() const override { return programVoltage_; }
     void setSpeed(int speed) override;
     int speed() const override { return speed_; }
@@ -130,7 +137,32 @@ public:
     AdapterTraffic& traffic() { return traffic_; }
 
 private:
+    // Runs op; when a status showed a setup packet discarded, resets the bridge and runs
+    // op once more.
+    template <class Op>
+    auto retried(Op op) -> decltype(op())
+    {
+        setupLost_ = false;
+        auto r = op();
+        if (!setupLost_ || !recover())
+            return r;
+        return op();
+    }
+    // CTL_RESET_DEVICE (the one request EP0F lets through) and the modes set again; false
+    // (closed) when it fails or the bridge loses a packet again.
+    bool recover();
+    ResetOutcome doResetPulse();
+    BusResult doBit(int b);
+    BusResult doByte(int b);
+    BusResult doByteThenPullup(int b);
+    int doBlock(std::uint8_t* data, std::size_t n);
+    int doSequence(std::vector<BusStep>& steps);
+    int doSearchPass(int command, const std::array<std::uint8_t, 8>& preferred, std::array<std::uint8_t, 8>& rom,
+                     std::array<std::uint8_t, 8>& discrepancies);
+    int doPullupLevel(bool on);
+    bool doProgramPulse();
     bool start();
+    bool setModes();
     bool control(int request, int value, int index);
     bool comm(int value, int index) { return control(ds2490::kCommCmd, value | ds2490::kFlagIm, index); }
     // One status packet; its result codes (device detect bytes left out) are added to results.
@@ -151,6 +183,7 @@ private:
     std::unique_ptr<UsbTransfer> usb_;
     std::string error_;
     bool pullup_ = false;
+    bool setupLost_ = false;  // a status showed EP0F since the operation began
     bool programVoltage_ = false;
     int speed_ = 0;
     AdapterTraffic traffic_;
