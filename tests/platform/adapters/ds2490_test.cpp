@@ -179,9 +179,13 @@ TEST_F(Ds2490, ABlockWaitsItsBusTimeInsteadOfPollingTheStatus)
     read[1] = read[2] = 0;
     ASSERT_EQ(platform::TMBlockStream(s, read.data(), 515), 515);
     EXPECT_TRUE(std::equal(node->memory().begin(), node->memory().end(), read.begin() + 3));
-    // Reset and Match ROM go with the block (RST); one status tells the reset's outcome.
+    // Reset and Match ROM go with the block; one status tells the reset's outcome. The
+    // written bytes go out once (READ STRAIGHT's preamble), the 512 bytes read come back a
+    // FIFO full at a time and no FFh goes out for them.
     EXPECT_EQ(spy->count('s'), 1);
-    EXPECT_EQ(spy->count('o'), spy->count('i'));
+    EXPECT_EQ(spy->count('o'), 1);
+    EXPECT_EQ(spy->count('i'), 4);
+    EXPECT_EQ(spy->count('c'), 1 + 4);  // the reset, a READ STRAIGHT per 128 bytes
     platform::TMEndSession(s);
 }
 
@@ -240,6 +244,41 @@ TEST_F(Ds2490, ALostSetupPacketResetsTheBridgeAndRetriesAtOnce)
     EXPECT_EQ(platform::TMTouchByte(s, 0xFF), node->memory()[32]);
     EXPECT_EQ(spy->opens, 1);
     EXPECT_EQ(platform::TMValidSession(s), 1);
+    platform::TMEndSession(s);
+}
+
+// A pull-up of a given time after a byte: the bridge times it in its 16 ms steps and
+// ends it itself; one status after its end confirms it, no halt. Without a time it is
+// infinite and ended by a halt.
+TEST_F(Ds2490, APullupOfAGivenTimeIsTimedByTheBridgeAndConfirmedByOneStatus)
+{
+    net->addNode(makeNode(RomCode::make(0x10, 0x9A)));
+    const auto s = start();
+    ASSERT_EQ(platform::TMSetPullupTime(s, 20), 1);
+    ASSERT_EQ(platform::TMOneWireLevel(s, 0, 1, platform::TMEX_PRIME_AFTER_BYTE), 0);
+    spy->log.clear();
+    net->clearTranscript();
+    EXPECT_EQ(platform::TMTouchByte(s, 0x44), 0x44);
+    platform::clock().pause(std::chrono::milliseconds(20));
+    EXPECT_EQ(platform::TMOneWireLevel(s, 0, 0, 0), 0);
+    const auto durations = spy->modes(d::kModPullupDuration);
+    ASSERT_EQ(durations.size(), 1u);
+    EXPECT_EQ(durations[0].index, 2);  // 2 x 16 ms
+    EXPECT_EQ(spy->count('s'), 1);
+    for (const auto& q : spy->log)
+        EXPECT_FALSE(q.kind == 'c' && q.request == d::kControlCmd && q.value == d::kCtlHaltExeIdle);
+    const auto& tr = net->transcript();
+    ASSERT_FALSE(tr.empty());
+    EXPECT_EQ(tr.back().kind, BusEvent::StrongPullup);
+    EXPECT_GE(tr.back().duration, std::chrono::milliseconds(20));
+    // On until ended: back to infinite, ended by a halt.
+    spy->log.clear();
+    ASSERT_EQ(platform::TMOneWireLevel(s, 0, 1, 0), 1);
+    platform::clock().pause(std::chrono::milliseconds(50));
+    EXPECT_EQ(platform::TMOneWireLevel(s, 0, 0, 0), 0);
+    ASSERT_EQ(spy->modes(d::kModPullupDuration).size(), 1u);
+    EXPECT_EQ(spy->modes(d::kModPullupDuration)[0].index, 0);
+    EXPECT_GE(net->transcript().back().duration, std::chrono::milliseconds(50));
     platform::TMEndSession(s);
 }
 
