@@ -4,8 +4,11 @@
 // drivers' reads and writes, the selection and the temperature read, through the 1-Wire
 // access layer and the TMEX-like calls. The fewest is counted from the bus transcript of
 // the job: what each reset, byte, search pass and pull-up costs at least on that adapter,
-// with the mode switches that cannot be avoided. The DS2433 read over the DS2480B runs
-// once more on the system clock: its wall time against the line time at 9600 baud.
+// with the mode switches that cannot be avoided; for the DS2490 with a job's commands
+// batched in its command FIFO and the results fetched once (fewestUsb). The DS2433 read
+// over the DS2480B runs once more on the system clock: its wall time against the line
+// time at 9600 baud. A job that fails or is over its limit is named with the reason, and
+// the program exits with 1.
 
 #include "bench/support/patternimage.h"
 #include "device/base/devicestate.h"
