@@ -4,7 +4,6 @@
 // Every timing: the copies the job makes on the simulated network's own backend (each unit
 // once), the write done, the node reading back the image, the adapter never restarted.
 
-#include "bench/support/patternimage.h"
 #include "device/drivers/fam23.h"
 #include "device/drivers/fam2d.h"
 #include "device/memimage/memimage.h"
@@ -35,6 +34,21 @@ private:
     platform::VirtualClock& base_;
     platform::Micros stall_;
 };
+
+// A whole image of checksummed pages, every unit of it unlike a blank node.
+device::MemImage patternImage(const std::string& id, int pages, int pageSize, int seed)
+{
+    device::MemImage mi;
+    mi.RomId = id;
+    mi.Pages = pages;
+    mi.PageSize = pageSize;
+    mi.RomUsed = false;
+    mi.dimension();
+    for (int i = 1; i <= mi.byteCount(); ++i)
+        mi.Data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37 + seed) % 251);
+    device::Set_Page_Checksums(mi);
+    return mi;
+}
 
 struct Timing {
     const char* name;
@@ -80,7 +94,7 @@ WriteRun runWrite(platform::emu::AdapterKind kind, PulseReplies replies, const d
         r.bitPullups = adapter.ds2480b->bitPullups();
         r.breaks = adapter.serialEmu->counters().breaks - breaks;
     }
-    r.readBack = bench_support::patternImage(mi.RomId, image.Pages, image.PageSize, 0);
+    r.readBack = patternImage(mi.RomId, image.Pages, image.PageSize, 0);
     read(r.readBack);
     r.memory = node->memory();
     r.protocolErrors = adapter.protocolErrors();
@@ -95,7 +109,7 @@ protected:
     template <class Node, class Write, class Read>
     void check(int family, int pages, Write write, Read read)
     {
-        const device::MemImage image = bench_support::patternImage("", pages, 32, 7);
+        const device::MemImage image = patternImage("", pages, 32, 7);
         const WriteRun ref = runWrite<Node>(platform::emu::AdapterKind::Simulated, GetParam().replies, image, 0x1451,
                                             family, write, read);
         ASSERT_TRUE(ref.written);
