@@ -107,7 +107,7 @@ bool Ds2480bBackend::start()
     if (!send(std::string(1, c(kReset))))
         return false;
     clock().pause(Micros(4000));
-    port().Input();
+    discardInput();
     // Flexible timing for the relaxed speed; pull-ups last until ended.
     const std::string setup = {c(config(kSlew, 3)), c(config(kWrite1Low, 2)), c(config(kSampleOffset, 5)),
                                c(config(kPullupDuration, kUnlimited)), c(config(kProgramDuration, kProgram512us))};

@@ -46,6 +46,7 @@ int SerialAdapterBackend::openSession()
     if (port_->PortOpen())
         return 1;
     const std::string path = devicePath();
+    received_.clear();
     port_->setSettings(openSettings());
     if (!port_->setPortOpen(true)) {
         error_ = name_ + ": " + port_->lastError();
@@ -73,6 +74,7 @@ void SerialAdapterBackend::releasePort()
 {
     if (port_->PortOpen())
         port_->setPortOpen(false);
+    received_.clear();
     forget();
 }
 
@@ -81,6 +83,7 @@ bool SerialAdapterBackend::fail(const std::string& why)
     error_ = name_ + " on " + devicePath() + ": " + why;
     if (port_->PortOpen())
         port_->setPortOpen(false);
+    received_.clear();
     forget();
     return false;
 }
@@ -101,7 +104,7 @@ bool SerialAdapterBackend::send(const std::string& out)
 {
     if (!port_->PortOpen())
         return fail("the port is not open");
-    port_->Input();  // nothing stale is taken for an answer
+    discardInput();  // nothing stale is taken for an answer to this write
     if (const std::string why = port_->deviceError(); !why.empty())
         return fail(why);
     const TimePoint now = clock().now();
@@ -112,6 +115,13 @@ bool SerialAdapterBackend::send(const std::string& out)
     if (const std::string why = port_->deviceError(); !why.empty())
         return fail(why);
     return true;
+}
+
+void SerialAdapterBackend::discardInput()
+{
+    if (port_->PortOpen())
+        port_->Input();
+    received_.clear();
 }
 
 bool SerialAdapterBackend::exchange(const std::string& out, std::size_t n, std::string& in, Micros extra)
@@ -131,14 +141,14 @@ bool SerialAdapterBackend::exchange(const std::string& out, std::size_t n, std::
     const TimePoint deadline = c.now() + expected + kAllowance;
     const bool kernelWait = port_->canWaitForInput() && dynamic_cast<SystemClock*>(&c) != nullptr;
     for (;;) {
-        in += port_->Input();
-        if (in.size() >= n)
+        received_ += port_->Input();
+        if (received_.size() >= n)
             break;
         if (const std::string why = port_->deviceError(); !why.empty())
             return fail(why);
         const TimePoint now = c.now();
         if (now >= deadline)
-            return fail(in.empty() ? "no answer from the adapter" : "the adapter's answer is incomplete");
+            return fail(received_.empty() ? "no answer from the adapter" : "the adapter's answer is incomplete");
         const auto left = std::chrono::duration_cast<Micros>(deadline - now);
         if (kernelWait) {
             // Sleeps in the kernel until input arrives, window events running in between.
@@ -146,13 +156,14 @@ bool SerialAdapterBackend::exchange(const std::string& out, std::size_t n, std::
             port_->waitForInput(std::min(left, kEventSlice));
         } else {
             // The rest cannot be complete before its characters have crossed the line.
-            const std::size_t rest = n - in.size();
+            const std::size_t rest = n - received_.size();
             c.pause(std::min(left, std::max(kMinStep, lineTime(rest - 1, baud_))));
         }
     }
     traffic_.bytesIn += static_cast<long>(n);
-    if (in.size() > n)
-        in.resize(n);
+    // What came beyond the answer stays for the next exchange.
+    in = received_.substr(0, n);
+    received_.erase(0, n);
     // Bytes after the last answered one (a mode switch, the accelerator off) may still be
     // on the line: the next write, or a break, comes after them.
     if (const TimePoint now = c.now(); now < lineFree_)

@@ -4,6 +4,12 @@
 // (through the clock) for the exact number of answer bytes. An answer that does not
 // come in time closes the port and is an error that names the device tried, so the
 // next session starts the adapter afresh.
+// Every byte read from the port is kept in a receive buffer until an exchange takes it:
+// what one read brings beyond the answer awaited (a later answer of the same commands,
+// read together with it) is there for the next exchange. A write drops what is still
+// buffered: the adapter sent it before it had the write, so it answers nothing written
+// now, and the backend takes every answer it is owed before it writes again. Closing
+// the port empties the buffer.
 
 #include "platform/adapters/adaptertraffic.h"
 #include "platform/base/clock.h"
@@ -46,12 +52,15 @@ protected:
     // Called when the line is closed (adapter state is lost).
     virtual void forget() {}
 
-    // Writes out, then waits for n answer bytes and until the last byte written has
-    // reached the adapter. false (port closed, error set) when they do not come within the
-    // line time plus allowance. extra: bus time the adapter needs.
+    // Writes out, then waits for n answer bytes (taken from the receive buffer first) and
+    // until the last byte written has reached the adapter. false (port closed, error set)
+    // when they do not come within the line time plus allowance. extra: bus time the
+    // adapter needs. With nothing to write it takes an answer owed to earlier commands.
     bool exchange(const std::string& out, std::size_t n, std::string& in, Micros extra = Micros(0));
     // Writes without waiting for an answer.
     bool send(const std::string& out);
+    // Drops whatever the adapter has sent (the buffer and the port's input).
+    void discardInput();
     // When the last byte written has fully reached the adapter (estimated from the line
     // time of everything written); the time one character takes on the line.
     TimePoint lineFree() const { return lineFree_; }
@@ -70,6 +79,7 @@ private:
     std::string error_;
     int baud_ = 9600;
     TimePoint lineFree_{};
+    std::string received_;  // read from the port, not yet taken by an exchange
     AdapterTraffic traffic_;
 };
 

@@ -72,7 +72,7 @@ Micros Ds2480bEmu::programPulseLength() const
     return Micros(32LL << params_[kPpd]);
 }
 
-void Ds2480bEmu::answer(std::uint8_t b, TimePoint ready) { send(b, ready, chipBaud()); }
+void Ds2480bEmu::answer(std::uint8_t b, TimePoint ready, bool withNext) { send(b, ready, chipBaud(), withNext); }
 
 void Ds2480bEmu::advance(TimePoint now)
 {
@@ -208,11 +208,19 @@ Micros Ds2480bEmu::command(std::uint8_t b, TimePoint start)
         if (!speedFrom(b))
             return took;
         const int read = bus().bit((b >> 4) & 1, took);
-        answer(static_cast<std::uint8_t>((b & 0xFC) | (read != 0 ? 0x03 : 0x00)), start + took);
+        const bool pullup = (b & 0x02) != 0;
+        // Figure 9a: the bit's answer leaves as the slot ends, the pulse response as the
+        // pull-up ends; merged, the host gets both in one read. An infinite pull-up waits
+        // for F1h, which the host sends on the bit's answer (Figure 9b): never merged.
+        const bool merged =
+            pullup && pulseReplies_ == PulseReplies::Merged && params_[kSpud] != kUnlimitedCode;
+        answer(static_cast<std::uint8_t>((b & 0xFC) | (read != 0 ? 0x03 : 0x00)), start + took, merged);
         // Single Bit with Strong Pullup: P = 1 starts the pull-up right after the slot, any
         // duration including infinite; a pulse response byte follows its end.
-        if ((b & 0x02) != 0)
+        if (pullup) {
+            ++bitPullups_;
             took += pulse(Pulse::Strong, kBitPulseAnswer, start + took);
+        }
         return took;
     }
     case 1:

@@ -19,9 +19,20 @@
 
 namespace platform::emu {
 
+// How the host gets the two answers of a single bit with a strong pull-up of predefined
+// duration: apart, each as the chip sends it (the bit's answer when the slot ends, the pulse
+// response when the pull-up ends), or merged into one read (the bit's answer held back
+// until the pulse response is there, as a USB serial bridge that batches or a host that
+// reads late sees them).
+enum class PulseReplies { Apart, Merged };
+
 class Ds2480bEmu final : public SerialAdapterEmu {
 public:
     explicit Ds2480bEmu(std::shared_ptr<sim::SimNetwork> network);
+
+    void setPulseReplies(PulseReplies how) { pulseReplies_ = how; }
+    // Single bits with a strong pull-up the chip ran.
+    long bitPullups() const { return bitPullups_; }
 
     void setProgramVoltage(bool present) { programVoltage_ = present; }
     bool dataMode() const { return dataMode_; }
@@ -50,7 +61,7 @@ private:
     bool speedFrom(std::uint8_t b);
     Micros strongPullupLength() const;
     Micros programPulseLength() const;
-    void answer(std::uint8_t b, TimePoint ready);
+    void answer(std::uint8_t b, TimePoint ready, bool withNext = false);
 
     bool calibrated_ = false;
     bool dataMode_ = false;
@@ -59,6 +70,8 @@ private:
     bool armed_ = false;        // strong pull-up after every data byte
     bool programVoltage_ = false;
     bool bit5_ = false;         // the undefined bit of the reset answer, alternating
+    PulseReplies pulseReplies_ = PulseReplies::Apart;
+    long bitPullups_ = 0;
     std::array<int, 8> params_{};
     std::optional<Char> buffer_;    // the one-byte receive buffer
     TimePoint coreFree_{};          // the core is done with the byte before

@@ -107,9 +107,14 @@ template <class Ready, class Coming>
 bool Ds2490Emu::await(Ready ready, Coming coming)
 {
     // A bulk transfer the device cannot serve yet is NAKed until it can, or times out.
+    // With nothing to come it is NAKed to the host's time-out all the same.
     for (Millis waited{0}; !ready(); waited += kPoll) {
-        if (waited >= kTransferTimeout || !coming())
+        if (waited >= kTransferTimeout)
             return false;
+        if (!coming()) {
+            clock().pause(kTransferTimeout - waited);
+            return false;
+        }
         clock().pause(kPoll);
         core_.run(clock().now());
         if (!present_ || silent_)
@@ -124,10 +129,16 @@ bool Ds2490Emu::control(int request, int value, int index, std::string& error)
     if (!check(error))
         return false;
     core_.run(clock().now());
-    // Device Feedback, Note 1: while EP0F is set every setup packet but CTL_RESET_DEVICE is
-    // discarded.
-    if (ep0Full_ && !(request == kControlCmd && value == kResetDevice)) {
-        core_.error("DS2490: request " + hex4(request) + "/" + hex4(value) + " discarded while EP0F is set");
+    // Device Feedback, Note 1: a setup packet that finds the endpoint 0 FIFO full is
+    // discarded and sets EP0F; while EP0F is set every setup packet but CTL_RESET_DEVICE is
+    // discarded. The host learns it from the status only: a lost packet is no error of its.
+    const bool resetDevice = request == kControlCmd && value == kResetDevice;
+    if (loseSetups_ > 0 && !resetDevice) {
+        --loseSetups_;
+        ep0Full_ = true;
+    }
+    if (ep0Full_ && !resetDevice) {
+        ++discarded_;
         return true;
     }
     bool ok = false;
@@ -351,7 +362,9 @@ bool Ds2490Emu::bulkIn(std::size_t n, std::vector<std::uint8_t>& data, std::stri
     if (!await(ready, [&] { return core_.receiveComing(clock().now()); })) {
         if (!check(error))
             return false;
-        core_.error("DS2490: bulk read from EP3 with nothing in it and nothing to come");
+        // With EP0F set the host could not know that its command never came.
+        if (!ep0Full_)
+            core_.error("DS2490: bulk read from EP3 with nothing in it and nothing to come");
         error = deviceName() + ": bulk transfer from EP3 timed out";
         return false;
     }

@@ -8,7 +8,7 @@
 // define stall; what its datasheet leaves open is taken in the strictest reading and
 // recorded as a protocol error the test sees.
 // Knobs: no device plugged in, device lost halfway, 12 V supply, shorted bus, a device
-// that stops answering.
+// that stops answering, setup packets lost to a full endpoint 0 FIFO.
 
 #include "sim/adapters/ds2490core.h"
 #include "platform/adapters/usbtransfer.h"
@@ -52,6 +52,12 @@ public:
     void setShorted(bool shorted) { core_.setShorted(shorted); }
     // The device stays on the bus but answers no transfer.
     void setSilent(bool silent) { silent_ = silent; }
+    // The endpoint 0 FIFO is found full by the next n setup packets but CTL_RESET_DEVICE:
+    // the first is discarded and EP0F set, which discards every later one until
+    // CTL_RESET_DEVICE.
+    void loseSetupPackets(int n) { loseSetups_ = n; }
+    // Setup packets discarded (EP0F set when they came).
+    long discardedSetups() const { return discarded_; }
     sim::SimNetwork& network() { return core_.network(); }
 
     const std::vector<std::string>& protocolErrors() const { return core_.errors(); }
@@ -76,6 +82,8 @@ private:
     bool open_ = false;
     bool silent_ = false;
     bool ep0Full_ = false;
+    int loseSetups_ = 0;
+    long discarded_ = 0;
     UsbCounters counters_;
 };
 

@@ -61,13 +61,13 @@ void SerialAdapterEmu::hostWrote(const std::string& bytes, TimePoint at)
     hostTxFree_ = t;
 }
 
-void SerialAdapterEmu::send(std::uint8_t b, TimePoint ready, int baud)
+void SerialAdapterEmu::send(std::uint8_t b, TimePoint ready, int baud, bool withNext)
 {
     LineSettings s;
     s.baud = baud;
     const TimePoint start = std::max(ready, txFree_);
     txFree_ = start + frameTime(s);
-    out_.push_back({b, txFree_, baud});
+    out_.push_back({b, txFree_, baud, withNext});
 }
 
 void SerialAdapterEmu::echo(std::uint8_t b, TimePoint at, int baud)
@@ -83,6 +83,12 @@ std::string SerialAdapterEmu::sentBy(TimePoint now)
         return got;
     advance(now);
     while (!out_.empty() && out_.front().at <= now) {
+        // A character held for the next one waits until that one is there too.
+        std::size_t held = 0;
+        while (held < out_.size() && out_[held].withNext)
+            ++held;
+        if (held == out_.size() || out_[held].at > now)
+            break;
         const Out o = out_.front();
         out_.pop_front();
         // A character at another rate than the host's reads as garbage: it is lost.

@@ -69,7 +69,9 @@ protected:
 
     std::deque<Char>& incoming() { return incoming_; }
     // Sends b once the adapter has it ready at `ready`, at `baud`, after what it sent before.
-    void send(std::uint8_t b, TimePoint ready, int baud);
+    // withNext: the host gets it only together with the character sent after it (a bridge
+    // that batches, a late read: both in one read).
+    void send(std::uint8_t b, TimePoint ready, int baud, bool withNext = false);
     // A character whose frame ends at the host at `at` (an echo sent while it was received).
     void echo(std::uint8_t b, TimePoint at, int baud);
     // Drops what the adapter has not sent yet.
@@ -86,6 +88,7 @@ private:
         std::uint8_t byte;
         TimePoint at;   // fully at the host
         int baud;
+        bool withNext = false;
     };
 
     EmuBus bus_;

@@ -4,11 +4,15 @@
 // drivers' reads and writes, the selection and the temperature read, through the 1-Wire
 // access layer and the TMEX-like calls. The fewest is counted from the bus transcript of
 // the job: what each reset, byte, search pass and pull-up costs at least on that adapter,
-// with the mode switches that cannot be avoided. The DS2433 read over the DS2480B runs
-// once more on the system clock: its wall time against the line time at 9600 baud.
+// with the mode switches that cannot be avoided; for the DS2490 with a job's commands
+// batched in its command FIFO and the results fetched once (fewestUsb). The DS2433 read
+// over the DS2480B runs once more on the system clock: its wall time against the line
+// time at 9600 baud. A job that fails or is over its limit is named with the reason, and
+// the program exits with 1.
 
 #include "bench/support/patternimage.h"
 #include "device/base/devicestate.h"
+#include "device/drivers/fam14.h"
 #include "device/drivers/fam23.h"
 #include "device/drivers/fam2d.h"
 #include "device/drivers/thermometer.h"
@@ -17,6 +21,7 @@
 #include "device/onewire/session.h"
 #include "sim/adapters/emulatedadapter.h"
 #include "platform/base/clock.h"
+#include "sim/onewire/simds2430.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "sim/onewire/simthermometer.h"
 #include "tests/kit/virtualclock.h"
@@ -47,6 +52,7 @@ struct Bench {
     RomCode ds2433 = RomCode::make(0x23, 0x433);
     RomCode ds2431 = RomCode::make(0x2D, 0x431);
     RomCode thermometer = RomCode::make(0x10, 0x1820);
+    RomCode ds2430 = RomCode::make(0x14, 0x2430);
 
     // On virtual time unless realTime (then the system clock: wall time).
     explicit Bench(AdapterKind kind, bool realTime = false)
@@ -66,7 +72,11 @@ struct Bench {
         for (std::size_t i = 0; i < a->memory().size(); ++i)
             a->memory()[i] = static_cast<std::uint8_t>(i * 13 + 5);
         net->addNode(a);
-        net->addNode(std::make_shared<SimDs2431>(ds2431));
+        auto d = std::make_shared<SimDs2431>(ds2431);
+        for (std::size_t i = 0; i < d->memory().size(); ++i)
+            d->memory()[i] = static_cast<std::uint8_t>(i * 11 + 3);
+        net->addNode(d);
+        net->addNode(std::make_shared<SimDs2430>(ds2430));
         auto t = std::make_shared<SimThermometer>(thermometer);
         t->setTemperature(23.5);
         net->addNode(t);
@@ -81,7 +91,85 @@ struct Cost {
     long usbTransfers = 0;
 };
 
-// The fewest an adapter needs for the bus traffic of a job.
+// The fewest USB transfers a DS2490 needs for the bus traffic of a job (DS2490 datasheet:
+// every communication command is one setup packet on endpoint 0; with IM set commands run
+// one after the other out of the 16-byte command FIFO, so nothing needs to be asked in
+// between; data for the bus goes through the 128-byte EP2 FIFO, data read through the
+// 128-byte EP3 FIFO, one bulk transfer per FIFO full). Counted from the bus transcript:
+//   reset                     1 (1-WIRE RESET; its result is read with the next status)
+//   run of bytes              1 command (BLOCK I/O, or READ STRAIGHT when it ends in reads),
+//                             a bulk out per 128 bytes written up to the last one that is no
+//                             FFh, a bulk in per 128 bytes read after it (FFh written)
+//   byte with pull-up after   in its run, SPU set; the pull-up's end seen in 1 status
+//   bit                       1 (BIT I/O) + 1 bulk in
+//   search pass               4 (the preferred ROM out, SEARCH ACCESS, status, ROM in)
+//   pull-up alone             1 (PULSE) + 1 status
+long fewestUsb(const std::vector<BusEvent>& tr)
+{
+    long n = 0;
+    std::size_t i = 0;
+    auto chunks = [](std::size_t bytes) { return static_cast<long>((bytes + 127) / 128); };
+    while (i < tr.size()) {
+        const BusEvent& e = tr[i];
+        if (e.kind == BusEvent::Reset && i + 194 <= tr.size() && tr[i + 1].kind == BusEvent::Byte &&
+            tr[i + 2].kind == BusEvent::Bit && tr[i + 193].kind == BusEvent::Bit) {
+            n += 4;  // search access with its reset
+            i += 194;
+            continue;
+        }
+        std::size_t bits = 0;
+        while (i + bits < tr.size() && tr[i + bits].kind == BusEvent::Bit)
+            ++bits;
+        if (bits >= 192) {
+            n += 4;
+            i += 192;
+            continue;
+        }
+        if (e.kind == BusEvent::Byte || (bits == 8 && i + 8 < tr.size() && tr[i + 8].kind == BusEvent::StrongPullup)) {
+            // A run of bytes; a byte sent as 8 bits with the pull-up after it ends the run.
+            std::size_t written = 0, read = 0, count = 0;
+            bool pullup = false;
+            while (i < tr.size()) {
+                if (tr[i].kind == BusEvent::Byte) {
+                    ++count;
+                    if (tr[i].written != 0xFF) {
+                        written = count;
+                        read = 0;
+                    } else {
+                        ++read;
+                    }
+                    ++i;
+                    continue;
+                }
+                std::size_t b = 0;
+                while (i + b < tr.size() && tr[i + b].kind == BusEvent::Bit && b < 8)
+                    ++b;
+                if (b == 8 && i + 8 < tr.size() && tr[i + 8].kind == BusEvent::StrongPullup) {
+                    ++count;
+                    written = count;
+                    read = 0;
+                    pullup = true;
+                    i += 9;
+                }
+                break;
+            }
+            n += 1 + chunks(written) + chunks(read) + (pullup ? 1 : 0);
+            continue;
+        }
+        switch (e.kind) {
+        case BusEvent::Reset: n += 1; break;
+        case BusEvent::Bit: n += 2; break;
+        case BusEvent::StrongPullup:
+        case BusEvent::ProgramPulse: n += 2; break;
+        default: break;
+        }
+        ++i;
+    }
+    return n;
+}
+
+// The fewest round trips and serial bytes a serial adapter needs for the bus traffic of a
+// job; for the DS2490 its fewest USB transfers.
 Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
 {
     Cost c;
@@ -89,13 +177,6 @@ Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
     std::size_t i = 0;
     while (i < tr.size()) {
         const BusEvent& e = tr[i];
-        if (kind == AdapterKind::Ds2490 && e.kind == BusEvent::Reset && i + 194 <= tr.size() &&
-            tr[i + 1].kind == BusEvent::Byte && tr[i + 2].kind == BusEvent::Bit && tr[i + 193].kind == BusEvent::Bit) {
-            // Search access: reset, command and pass in one command; ROM out, status, ROM in.
-            c.usbTransfers += 4;
-            i += 194;
-            continue;
-        }
         // A run of 192 slots after Search ROM is a search pass.
         std::size_t bits = 0;
         while (i + bits < tr.size() && tr[i + bits].kind == BusEvent::Bit)
@@ -107,8 +188,6 @@ Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
             } else if (kind == AdapterKind::PassiveSerial) {
                 c.serialBytes += 192 * 2;
                 c.roundTrips += 64;
-            } else {
-                c.usbTransfers += 3;  // preferred ROM out, command, ROM and discrepancies in
             }
             i += 192;
             continue;
@@ -117,8 +196,6 @@ Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
             // A byte with the pull-up after it.
             if (kind == AdapterKind::Ds2480b)
                 c.serialBytes += (data ? 1 : 0) + 16 + 2;
-            else if (kind == AdapterKind::Ds2490)
-                c.usbTransfers += 3;  // byte command, answer, halt
             data = false;
             i += 9;
             continue;
@@ -126,19 +203,9 @@ Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
         switch (e.kind) {
         case BusEvent::Reset:
             c.serialBytes += kind == AdapterKind::Ds2480b ? (data ? 3 : 2) : 2;
-            c.usbTransfers += 2;  // command, status with the presence result
             data = false;
             break;
         case BusEvent::Byte:
-            if (kind == AdapterKind::Ds2490) {
-                // A run of bytes is one block per 128: data out, command, data in.
-                std::size_t run = 0;
-                while (i + run < tr.size() && tr[i + run].kind == BusEvent::Byte)
-                    ++run;
-                c.usbTransfers += 3 * static_cast<long>((run + 127) / 128);
-                i += run;
-                continue;
-            }
             if (kind == AdapterKind::Ds2480b) {
                 c.serialBytes += (data ? 0 : 1) + 2;
                 data = true;
@@ -149,17 +216,14 @@ Cost fewest(AdapterKind kind, const std::vector<BusEvent>& tr)
         case BusEvent::Bit:
             c.serialBytes += kind == AdapterKind::Ds2480b ? (data ? 3 : 2) : 2;
             data = false;
-            c.usbTransfers += 2;
-            break;
-        case BusEvent::StrongPullup:
-            if (kind == AdapterKind::Ds2490)
-                c.usbTransfers += 1;
             break;
         default:
             break;
         }
         ++i;
     }
+    if (kind == AdapterKind::Ds2490)
+        c.usbTransfers = fewestUsb(tr);
     return c;
 }
 
@@ -178,7 +242,7 @@ struct JobRow {
 constexpr double kSerialLimit = 1.20;  // DS2480B serial bytes against the fewest
 constexpr long kReadWrites = 2;        // DS2480B host writes of a read job
 constexpr double kWriteLimit = 1.5;    // DS2480B round trips of a write job against the fewest
-constexpr double kUsbLimit = 2.0;      // DS2490 transfers against the fewest
+constexpr double kUsbLimit = 1.5;      // DS2490 transfers against the fewest
 constexpr long kSearchExtra = 2;       // passive search pass: one round trip per bit, plus these
 constexpr double kLineLimit = 1.20;    // DS2433 read at 9600 baud: wall time against line time
 
@@ -225,6 +289,7 @@ bool runJob(AdapterKind kind, const JobRow& job)
 {
     bool ok = false;
     bool over = false;
+    std::string why;
     {
         Bench b(kind);
         std::chrono::microseconds elapsed{0}, bus{0};
@@ -245,7 +310,13 @@ bool runJob(AdapterKind kind, const JobRow& job)
         if (kind == AdapterKind::Ds2490) {
             const double ratio =
                 f.usbTransfers ? static_cast<double>(t.usbTransfers) / static_cast<double>(f.usbTransfers) : 0.0;
-            over = over || ratio > kUsbLimit;
+            if (ratio > kUsbLimit) {
+                over = true;
+                char text[120];
+                std::snprintf(text, sizeof text, "%ld USB transfers, over %.1fx the fewest %ld", t.usbTransfers,
+                              kUsbLimit, f.usbTransfers);
+                why = text;
+            }
             std::printf("  USB transfers %5ld (fewest %5ld, %.2fx)", t.usbTransfers, f.usbTransfers, ratio);
         } else {
             const double ratio = f.serialBytes ? static_cast<double>(bytes) / static_cast<double>(f.serialBytes) : 0.0;
@@ -266,8 +337,9 @@ bool runJob(AdapterKind kind, const JobRow& job)
                 std::printf("  [emulator: USB transfers %ld]", b.adapter.ds2490->counters().total());
         }
         over = over || miscounted;
-        std::printf("  bus %7.1f ms  job %8.1f ms%s%s\n", static_cast<double>(bus.count()) / 1000.0,
-                    static_cast<double>(elapsed.count()) / 1000.0, ok ? "" : "  FAILED", over ? "  OVER LIMIT" : "");
+        std::printf("  bus %7.1f ms  job %8.1f ms%s%s%s\n", static_cast<double>(bus.count()) / 1000.0,
+                    static_cast<double>(elapsed.count()) / 1000.0, ok ? "" : "  FAILED", over ? "  OVER LIMIT" : "",
+                    why.empty() ? "" : (": " + why).c_str());
     }
     // Once the virtual clock is gone.
     if (kind == AdapterKind::Ds2480b && std::string(job.name) == "DS2433 read")
@@ -322,6 +394,29 @@ int main()
              return device::Write_fam2D(mi);
          },
          1 + 16 * 3, Kind::Write},
+        {"DS2431 read",
+         [](Bench& b) {
+             device::MemImage mi;
+             mi.RomId = b.ds2431.nodeId();
+             device::Read_fam2D(mi);
+             return mi.ReadOK;
+         },
+         2, Kind::Other},
+        {"DS2430A read",
+         [](Bench& b) {
+             device::MemImage mi;
+             mi.RomId = b.ds2430.nodeId();
+             device::Read_fam14(mi, false);
+             return mi.ReadOK;
+         },
+         2, Kind::Other},
+        {"DS2430A write",
+         [](Bench& b) {
+             device::MemImage mi = bench_support::patternImage(b.ds2430.nodeId(), 1, 32, 9);
+             bool confirmed = true;
+             return device::Write_fam14(mi, confirmed);
+         },
+         1 + 3, Kind::Other},
         {"temperature",
          [](Bench& b) { return device::Read_Temperature(b.thermometer.nodeId()).ok; },
          3},

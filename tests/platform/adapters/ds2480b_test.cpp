@@ -1,6 +1,8 @@
 // The DS2480B backend against the emulated chip: what travels on the serial line.
 
+#include "platform/adapters/ds2480bbackend.h"
 #include "sim/adapters/emulatedadapter.h"
+#include "sim/serial/memoryserialport.h"
 #include "platform/base/clock.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/kit/virtualclock.h"
@@ -178,3 +180,28 @@ TEST_F(Ds2480b, RelaxedSpeedUsesTheFlexibleTiming)
 }
 
 } // namespace
+
+// The backend straight on the line double: bytes the chip did not send for a command
+// (noise, a late answer of something abandoned) are no answer to the next write.
+TEST(Ds2480bLine, BytesBufferedBeforeAWriteAreNoAnswerToIt)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock scoped{clock};
+    auto net = std::make_shared<SimNetwork>();
+    net->addNode(std::make_shared<SimDs2433>(RomCode::make(0x23, 0x51)));
+    platform::emu::Ds2480bEmu chip(net);
+    auto line = std::make_unique<platform::MemorySerialPort>(&chip);
+    platform::MemorySerialPort& port = *line;
+    platform::Ds2480bBackend backend(std::move(line), 1);
+    ASSERT_EQ(backend.openSession(), 1) << backend.lastError();
+    port.deliver("\x33\x44");
+    EXPECT_EQ(backend.resetPulse(), platform::ResetOutcome::Presence);
+    port.deliver("\x99");
+    EXPECT_EQ(backend.byte(0xFF).value, 0xFF);  // Read ROM not sent: the node stays silent
+    // Reopened, nothing of the old line is left.
+    port.deliver("\x21");
+    backend.releasePort();
+    ASSERT_EQ(backend.openSession(), 1) << backend.lastError();
+    EXPECT_EQ(backend.resetPulse(), platform::ResetOutcome::Presence);
+    EXPECT_EQ(chip.protocolErrors(), std::vector<std::string>{});
+}

@@ -32,13 +32,19 @@ struct Request {
 class Spy final : public platform::UsbTransfer {
 public:
     explicit Spy(platform::emu::Ds2490Emu& emu) : emu_(emu) {}
-    bool open(std::string& e) override { return emu_.open(e); }
+    bool open(std::string& e) override
+    {
+        ++opens;
+        return emu_.open(e);
+    }
     void close() override { emu_.close(); }
     bool isOpen() const override { return emu_.isOpen(); }
     std::string deviceName() const override { return emu_.deviceName(); }
     bool control(int r, int v, int i, std::string& e) override
     {
         log.push_back({'c', r, v, i, 0});
+        if (loseAt > 0 && --loseAt == 0)
+            emu_.loseSetupPackets(1);
         if (r == d::kControlCmd && v == d::kCtlHaltExeIdle && pullupStuck)
             return true;  // the bridge ignores the halt
         return emu_.control(r, v, i, e);
@@ -73,6 +79,8 @@ public:
 
     std::vector<Request> log;
     bool pullupStuck = false;
+    int opens = 0;
+    int loseAt = 0;  // the bridge loses the setup packet of this request from now (1: the next)
 
 private:
     platform::emu::Ds2490Emu& emu_;
@@ -171,9 +179,13 @@ TEST_F(Ds2490, ABlockWaitsItsBusTimeInsteadOfPollingTheStatus)
     read[1] = read[2] = 0;
     ASSERT_EQ(platform::TMBlockStream(s, read.data(), 515), 515);
     EXPECT_TRUE(std::equal(node->memory().begin(), node->memory().end(), read.begin() + 3));
-    // Reset and Match ROM go with the block (RST); one status tells the reset's outcome.
+    // Reset and Match ROM go with the block; one status tells the reset's outcome. The
+    // written bytes go out once (READ STRAIGHT's preamble), the 512 bytes read come back a
+    // FIFO full at a time and no FFh goes out for them.
     EXPECT_EQ(spy->count('s'), 1);
-    EXPECT_EQ(spy->count('o'), spy->count('i'));
+    EXPECT_EQ(spy->count('o'), 1);
+    EXPECT_EQ(spy->count('i'), 4);
+    EXPECT_EQ(spy->count('c'), 1 + 4);  // the reset, a READ STRAIGHT per 128 bytes
     platform::TMEndSession(s);
 }
 
@@ -187,6 +199,87 @@ TEST_F(Ds2490, APullupTheBridgeDoesNotEndIsAnErrorNotTheLevelAskedFor)
     EXPECT_EQ(platform::TMValidSession(s), 0);
     EXPECT_NE(platform::portErrorText(6, 1).find("pull-up did not end"), std::string::npos)
         << platform::portErrorText(6, 1);
+}
+
+// A setup packet the bridge discards (its endpoint 0 FIFO full: EP0F, every later packet
+// discarded too until CTL_RESET_DEVICE): the status shows it, the bridge is reset and the
+// exchange run again at once; no time-out, no reopen, the block reads what the node holds.
+TEST_F(Ds2490, ALostSetupPacketResetsTheBridgeAndRetriesAtOnce)
+{
+    auto node = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x78));
+    for (std::size_t i = 0; i < node->memory().size(); ++i)
+        node->memory()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    net->addNode(node);
+    const auto s = start();
+    platform::TmexRom r{};
+    for (std::size_t i = 0; i < 8; ++i)
+        r[i] = node->rom().bytes[i];
+    platform::TMRom(s, state, r);
+    ASSERT_EQ(platform::TMAccess(s, state), 1);
+    // The held access and the block: the reset and the block command are the setup packets.
+    for (int lost : {1, 2}) {
+        SCOPED_TRACE("lost setup packet " + std::to_string(lost));
+        ASSERT_EQ(platform::TMMatchAccess(s, state), 1);
+        spy->log.clear();
+        spy->loseAt = lost;
+        const long discarded = emu.discardedSetups();
+        const auto from = clock.now();
+        std::vector<std::uint8_t> read(35, 0xFF);
+        read[0] = 0xF0;
+        read[1] = read[2] = 0;
+        ASSERT_EQ(platform::TMBlockStream(s, read.data(), 35), 35) << platform::portErrorText(6, 1);
+        EXPECT_GT(emu.discardedSetups(), discarded);
+        EXPECT_TRUE(std::equal(read.begin() + 3, read.end(), node->memory().begin()));
+        EXPECT_LT(clock.now() - from, std::chrono::milliseconds(100));
+        EXPECT_EQ(spy->opens, 1);
+        long resets = 0;
+        for (const auto& q : spy->log)
+            resets += q.kind == 'c' && q.request == d::kControlCmd && q.value == d::kCtlResetDevice ? 1 : 0;
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(platform::TMValidSession(s), 1);
+    }
+    // A lone byte (the node reads on): its answer never comes; once the bulk read has
+    // timed out the status tells why, the bridge is reset and the byte sent again.
+    spy->loseAt = 1;
+    EXPECT_EQ(platform::TMTouchByte(s, 0xFF), node->memory()[32]);
+    EXPECT_EQ(spy->opens, 1);
+    EXPECT_EQ(platform::TMValidSession(s), 1);
+    platform::TMEndSession(s);
+}
+
+// A pull-up of a given time after a byte: the bridge times it in its 16 ms steps and
+// ends it itself; one status after its end confirms it, no halt. Without a time it is
+// infinite and ended by a halt.
+TEST_F(Ds2490, APullupOfAGivenTimeIsTimedByTheBridgeAndConfirmedByOneStatus)
+{
+    net->addNode(makeNode(RomCode::make(0x10, 0x9A)));
+    const auto s = start();
+    ASSERT_EQ(platform::TMSetPullupTime(s, 20), 1);
+    ASSERT_EQ(platform::TMOneWireLevel(s, 0, 1, platform::TMEX_PRIME_AFTER_BYTE), 0);
+    spy->log.clear();
+    net->clearTranscript();
+    EXPECT_EQ(platform::TMTouchByte(s, 0x44), 0x44);
+    platform::clock().pause(std::chrono::milliseconds(20));
+    EXPECT_EQ(platform::TMOneWireLevel(s, 0, 0, 0), 0);
+    const auto durations = spy->modes(d::kModPullupDuration);
+    ASSERT_EQ(durations.size(), 1u);
+    EXPECT_EQ(durations[0].index, 2);  // 2 x 16 ms
+    EXPECT_EQ(spy->count('s'), 1);
+    for (const auto& q : spy->log)
+        EXPECT_FALSE(q.kind == 'c' && q.request == d::kControlCmd && q.value == d::kCtlHaltExeIdle);
+    const auto& tr = net->transcript();
+    ASSERT_FALSE(tr.empty());
+    EXPECT_EQ(tr.back().kind, BusEvent::StrongPullup);
+    EXPECT_GE(tr.back().duration, std::chrono::milliseconds(20));
+    // On until ended: back to infinite, ended by a halt.
+    spy->log.clear();
+    ASSERT_EQ(platform::TMOneWireLevel(s, 0, 1, 0), 1);
+    platform::clock().pause(std::chrono::milliseconds(50));
+    EXPECT_EQ(platform::TMOneWireLevel(s, 0, 0, 0), 0);
+    ASSERT_EQ(spy->modes(d::kModPullupDuration).size(), 1u);
+    EXPECT_EQ(spy->modes(d::kModPullupDuration)[0].index, 0);
+    EXPECT_GE(net->transcript().back().duration, std::chrono::milliseconds(50));
+    platform::TMEndSession(s);
 }
 
 } // namespace

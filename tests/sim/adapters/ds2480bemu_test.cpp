@@ -181,6 +181,32 @@ TEST_F(Ds2480bEmuTest, SingleBitPullupOfInfiniteDurationLastsUntilF1)
     EXPECT_EQ(t[1].duration, milliseconds(10) - microseconds(65));
 }
 
+// Figure 9a: the bit's answer leaves when the slot ends, the pulse response when the
+// predefined pull-up ends; merged, the host reads both at once at the end.
+TEST_F(Ds2480bEmuTest, SingleBitPullupOfPredefinedDurationAnswersApartOrMerged)
+{
+    node(4);
+    for (auto how : {platform::emu::PulseReplies::Apart, platform::emu::PulseReplies::Merged}) {
+        const bool merged = how == platform::emu::PulseReplies::Merged;
+        SCOPED_TRACE(merged ? "merged" : "apart");
+        emu_->hostBreak(clock_.now());
+        calibrate();
+        emu_->setPulseReplies(how);
+        write("\x31");  // SPUD 16.4 ms
+        EXPECT_EQ(settle(), "\x30");
+        write("\x93");  // single bit, write 1, strong pull-up after it
+        // The command's frame, the slot, the answer's frame: 1042 + 65 + 1042 us.
+        EXPECT_EQ(after(microseconds(2200)), merged ? "" : "\x93");
+        EXPECT_EQ(after(milliseconds(10)), "");
+        EXPECT_EQ(after(milliseconds(8)), merged ? "\x93\xEC" : "\xEC");
+        EXPECT_EQ(emu_->bitPullups(), merged ? 2 : 1);
+        // Other answers are not held.
+        write("\xC1");
+        EXPECT_EQ(after(milliseconds(4)).size(), 1u);
+    }
+    EXPECT_EQ(emu_->protocolErrors(), std::vector<std::string>{});
+}
+
 TEST_F(Ds2480bEmuTest, CommandsOutsideTheirModeAreErrors)
 {
     calibrate();

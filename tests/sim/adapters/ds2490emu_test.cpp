@@ -386,6 +386,34 @@ TEST_F(Ds2490EmuTest, FullCommandFifoSetsEp0fUntilResetDevice)
     EXPECT_EQ(status()[kDataIn], 0);
     ASSERT_TRUE(request(kControl, 0x0000, 0));  // reset device
     EXPECT_EQ(status()[kStatusFlags] & kEp0f, 0);
+    EXPECT_EQ(emu_->discardedSetups(), 1);
+}
+
+// A setup packet lost to a full endpoint 0 FIFO: it and every later one are discarded
+// (nothing runs, nothing comes to EP3, a bulk read waits to its time-out) until
+// CTL_RESET_DEVICE, which clears EP0F.
+TEST_F(Ds2490EmuTest, LostSetupPacketSetsEp0fAndLaterOnesAreDiscardedUntilResetDevice)
+{
+    waitIdle();
+    emu_->loseSetupPackets(1);
+    ASSERT_TRUE(request(kComm, kByteIo | kIm, 0x33));
+    ASSERT_TRUE(request(kComm, kByteIo | kIm, 0x44));
+    clock_.advance(milliseconds(5));
+    const auto packet = status();
+    EXPECT_NE(packet[kStatusFlags] & kEp0f, 0);
+    EXPECT_EQ(packet[kDataIn], 0);
+    EXPECT_EQ(emu_->discardedSetups(), 2);
+    std::vector<std::uint8_t> data;
+    std::string error;
+    const auto before = clock_.now();
+    EXPECT_FALSE(emu_->bulkIn(1, data, error));
+    EXPECT_GE(clock_.now() - before, milliseconds(1000));
+    ASSERT_TRUE(request(kControl, 0x0000, 0));
+    EXPECT_EQ(status()[kStatusFlags] & kEp0f, 0);
+    ASSERT_TRUE(request(kComm, kByteIo | kIm, 0x55));
+    waitIdle();
+    EXPECT_EQ(status()[kDataIn], 1);
+    EXPECT_EQ(errors(), 0u);  // the host cannot know the command never came
 }
 
 TEST_F(Ds2490EmuTest, HeldCommandsRunOnStartExecution)
