@@ -38,11 +38,15 @@ struct Run {
 std::optional<Run> startOnce(const fs::path& binary, const fs::path& profile)
 {
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe(out) != 0) {
+        std::perror("pipe");
         return std::nullopt;
+    }
     const pid_t pid = ::fork();
-    if (pid < 0)
+    if (pid < 0) {
+        std::perror("fork");
         return std::nullopt;
+    }
     if (pid == 0) {
         ::dup2(out[1], 2);
         ::close(out[0]);
