@@ -60,5 +60,18 @@ function(ts_benches lib)
     target_link_libraries(${exe} PRIVATE ${lib} ${ARG_DEPS} ts_testkit)
     target_compile_definitions(${exe} PRIVATE TS_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
     add_dependencies(bench ${exe})
+    set_property(GLOBAL APPEND PROPERTY TS_BENCHES ${exe})
   endforeach()
+endfunction()
+
+# ts_bench_list(): writes <build>/bench/benchmarks.txt, the path of every benchmark program
+# registered so far, one a line (scripts/bench.sh runs exactly these).
+function(ts_bench_list)
+  get_property(exes GLOBAL PROPERTY TS_BENCHES)
+  set(files "")
+  foreach(e ${exes})
+    list(APPEND files "$<TARGET_FILE:${e}>")
+  endforeach()
+  list(JOIN files "\n" content)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/bench/benchmarks.txt CONTENT "${content}\n")
 endfunction()

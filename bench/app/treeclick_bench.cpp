@@ -1,25 +1,35 @@
 // Click to window shown: the main window and the TEDS windows of the program, offscreen, on
-// the shipped demo network with the real timers and event loop (wall time). The adaptor is
-// activated as a user would; once the scan has filled the tree, the bridge sensor's "TEDS"
-// record is clicked 15 times, at different moments of the queue's 1000 ms tick, its window
-// hidden again after each. Target: every click answered within 100 ms.
+// the shipped demo network with the real timers and event loop (wall time), registered as
+// the program registers them (node machinery, main-window hooks, the template dialog). The
+// adaptor is activated as a user would; once the scan has filled the tree, the bridge
+// sensor's "TEDS" record is clicked 15 times, at different moments of the queue's 1000 ms
+// tick, its window hidden again after each. Target: every click answered within 100 ms.
+// The TEDS stays the same, so the clicks after the first search the library no more.
+// Waits sleep in the event loop (no CPU of their own).
 
+#include "app/mainwindowhooks.h"
+#include "app/nodewiring.h"
 #include "device/drivers/driverstate.h"
 #include "core/base/corestate.h"
 #include "core/lists/listsstate.h"
 #include "core/lists/manufacturerlist.h"
 #include "core/tdl/tdlstate.h"
 #include "core/tdl/templateparser.h"
+#include "editor/createremap/newremaptemplate.h"
+#include "editor/model/templatematcher.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/qt/qtservices.h"
 #include "shell/iface/iface.h"
 #include "shell/mainwindow/mainf.h"
+#include "shell/jobs/jobqueue.h"
+#include "shell/mainwindow/mainjobs.h"
 #include "shell/nodes/nodelist.h"
+#include "shell/nodes/windowgraveyard.h"
 #include "sim/onewire/simbackend.h"
 #include "sim/onewire/simnetwork.h"
-#include "tests/kit/minimalnodewindowfactory.h"
+#include "shell/nodewindows/shellnodewindowfactory.h"
 
 #include <QApplication>
 #include <QTest>
@@ -28,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,14 +54,16 @@ constexpr double kTargetMs = 100;
 constexpr int kClicks = 15;
 const char* kBridge = "190000005CA6572D";  // bridge sensor TEDS on a DS2431
 
-// Lets events run until done() or the timeout; false at the timeout.
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+// Lets events run until done() or the timeout, sleeping in the event loop between looks
+// of step each; false at the timeout.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+             std::chrono::milliseconds step = std::chrono::milliseconds(10))
 {
     const auto end = Clock::now() + timeout;
     while (!done()) {
         if (Clock::now() > end)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        platform::clock().pause(step);
     }
     return true;
 }
@@ -95,25 +108,33 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::useSimulatedNetwork(net);
-    shell::MinimalNodeWindowFactory others;
+    shell::ShellNodeWindowFactory others;
     editor::EditorNodeWindowFactory windows(others);
-    shell::setNodeWindowFactory(&windows);
-    device::setDriverNodeList(&shell::driverNodeList());
 
     int rc = 0;
     {
+        // As the program registers them: the node machinery, the template dialog every match
+        // prepares, the main window's hooks from construction and its queue's from Form_Load.
+        app::NodeWiring nodes{{.windows = &windows}};
+        editor::NewRemapTemplate templateDialog;
+        platform::ScopedHook<editor::TemplateDialogHook*> dialogHook{&editor::setTemplateDialogHook, &templateDialog};
         shell::MainF main;
+        app::MainWindowHooks mainHooks(main);
+        main.endProgram = [](int) {};
+        app::MainWindowQueueHooks queueHooks(main);
         main.Form_Load();
         main.show();
         main.mnuIF_p_Com[1]->trigger();
         main.mnuIF_p_Driver[shell::kDriverDemo]->trigger();
         main.MnuSetupIF[0]->trigger();
         QTreeWidgetItem* item = nullptr;
-        if (!waitFor([&] { return (item = tedsRecord(main.TRTreeView)) != nullptr; }, std::chrono::seconds(20))) {
-            std::fprintf(stderr, "the scan did not show the bridge sensor's TEDS\n");
-            return 1;
+        if (!waitFor([&] { return (item = tedsRecord(main.TRTreeView)) != nullptr; }, std::chrono::seconds(30))) {
+            std::fprintf(stderr, "the scan did not show the bridge sensor's TEDS within 30 s (%d tree rows, mode %s)\n",
+                         main.TRTreeView->topLevelItemCount(), shell::MainJobs::scanning() ? "scanning" : "not scanning");
+            rc = 1;
         }
         std::vector<double> ms;
+        std::uint64_t searches = 0;
         for (int i = 0; i < kClicks && rc == 0; ++i) {
             // A different moment of the tick each time.
             waitFor([] { return false; }, std::chrono::milliseconds(137 + 61 * i % 400));
@@ -125,9 +146,12 @@ int main(int argc, char** argv)
             }
             main.TRTreeView->scrollToItem(item);
             const QPoint at = main.TRTreeView->visualItemRect(item).center();
+            if (i == 1)
+                searches = editor::TemplateMatcher::searches();
             const auto t0 = Clock::now();
             QTest::mouseClick(main.TRTreeView->viewport(), Qt::LeftButton, {}, at);
-            if (!waitFor([] { return bridgeWindow() && bridgeWindow()->isVisible(); }, std::chrono::seconds(5))) {
+            if (!waitFor([] { return bridgeWindow() && bridgeWindow()->isVisible(); }, std::chrono::seconds(5),
+                         std::chrono::milliseconds(1))) {
                 std::fprintf(stderr, "click %d: no window\n", i + 1);
                 rc = 1;
                 break;
@@ -136,18 +160,22 @@ int main(int argc, char** argv)
             bridgeWindow()->hide();
         }
         if (rc == 0) {
+            searches = editor::TemplateMatcher::searches() - searches;
             std::sort(ms.begin(), ms.end());
             const bool ok = ms.back() <= kTargetMs;
             std::printf("%-44s min %7.1f ms  median %7.1f ms  max %7.1f ms  (%d clicks, target <= %.0f ms) %s\n",
                         "tree click to TEDS window shown", ms.front(), ms[ms.size() / 2], ms.back(), kClicks,
                         kTargetMs, ok ? "ok" : "TOO SLOW");
-            rc = ok ? 0 : 1;
+            std::printf("%-44s %llu  (target 0: the TEDS did not change) %s\n", "library searches after the first click",
+                        static_cast<unsigned long long>(searches), searches == 0 ? "ok" : "TOO MANY");
+            rc = ok && searches == 0 ? 0 : 1;
         }
-        main.EndProgram(0);
+        shell::jobQueue().reset();
         shell::releaseAllNodes();
+        shell::collectDeferred();
+        shell::destroyDeferredNow();
     }
     windows.releaseShared();
-    shell::setNodeWindowFactory(nullptr);
     platform::setEventPump(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);

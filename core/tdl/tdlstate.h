@@ -3,6 +3,7 @@
 
 #include "core/tdl/templaterecord.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace core {
@@ -16,6 +17,12 @@ struct TdlState {
 
 TdlState& tdlState();
 void resetTdlState();
+
+// Grows with every change of the library: a template parsed or dropped, the library
+// reset. What was drawn from the library is current while it stays the same. Code that
+// edits Templates in place calls libraryChanged().
+std::uint64_t libraryVersion();
+void libraryChanged();
 
 // Number of templates loaded so far.
 int TemplatesLoaded();

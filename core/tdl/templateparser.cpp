@@ -130,6 +130,7 @@ void TemplateParser::run(const std::vector<std::string_view>& lines)
     auto& st = tdlState();
     st.Templates.resize(static_cast<std::size_t>(st.TemplateParseLast + 2));
     st.TemplateLast = st.TemplateParseLast;
+    libraryChanged();
 }
 
 // A template's lists grow one element at a time; counted ahead, each is allocated once at
@@ -315,6 +316,7 @@ void TemplateParser::beginTemplate(std::string_view title)
     rec.validated = validated_;
     reserveRoom(rec);
     st.Templates[static_cast<std::size_t>(st.TemplateParseLast)] = std::move(rec);
+    libraryChanged();
     address_ = 0;
     manufacturerSeen_ = false;
     open_ = true;
@@ -359,6 +361,7 @@ void TemplateParser::dropOpenTemplate()
     auto& st = tdlState();
     st.Templates[static_cast<std::size_t>(st.TemplateParseLast)] = TemplateRecord{};
     st.TemplateParseLast -= 1;
+    libraryChanged();
     open_ = false;
 }
 

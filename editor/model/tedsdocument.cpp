@@ -89,11 +89,29 @@ ManufacturerLevels& TedsDocument::levels()
     return levels_;
 }
 
+TemplateMatch TedsDocument::matchOfImage()
+{
+    const auto& lib = core::tdlState();
+    KeptMatch& k = keptMatch_;
+    if (k.valid && k.size == TedsBuf.Size && k.draftLayout == TedsBuf.DraftLayout && k.bytes == TedsBuf.Bytes &&
+        k.library == core::libraryVersion() && k.templateLast == lib.TemplateLast && k.templates == lib.Templates.size())
+        return k.match;
+    k.match = TemplateMatcher(TedsBuf).find(Title);
+    k.bytes = TedsBuf.Bytes;
+    k.size = TedsBuf.Size;
+    k.draftLayout = TedsBuf.DraftLayout;
+    k.library = core::libraryVersion();
+    k.templateLast = lib.TemplateLast;
+    k.templates = lib.Templates.size();
+    k.valid = true;
+    return k.match;
+}
+
 bool TedsDocument::GetTemplate(int& index)
 {
     Clearfields();
     core::BytesToBits(TedsBuf);  // the bytes are the truth
-    const TemplateMatch match = TemplateMatcher(TedsBuf).find(Title);
+    const TemplateMatch match = matchOfImage();
     index = match.index;
     actualTemplate_ = index;
     TedsManufacturerId = match.manufacturerId;

@@ -141,7 +141,9 @@ public:
 
     // --- Matching and display --------------------------------------------------------
     // Finds the template of TedsBuf: first match wins. On return index holds the match,
-    // the node-list pseudo-template or TemplateLast; TedsManufacturerId is set.
+    // the node-list pseudo-template or TemplateLast; TedsManufacturerId is set. The
+    // match is kept with the image it was found for: the library is searched again only
+    // once the image (bytes, size, layout) or the library has changed.
     bool GetTemplate(int& index);
     // Shows the TEDS by TedsManufacturerId.
     Display ShowForm();
@@ -203,7 +205,21 @@ private:
         return TemplateMatcher(TedsBuf).manufacturerFromBits(templateAt(actualTemplate_), levels());
     }
 
+    // The last match and what it was found for.
+    struct KeptMatch {
+        bool valid = false;
+        std::vector<std::uint8_t> bytes;
+        int size = 0;
+        bool draftLayout = false;
+        std::uint64_t library = 0;
+        int templateLast = 0;
+        std::size_t templates = 0;
+        TemplateMatch match;
+    };
+    TemplateMatch matchOfImage();
+
     TedsDocumentObserver* observer_ = nullptr;
+    KeptMatch keptMatch_;
     int actualTemplate_ = 0;
     RowDisplay view_;
     ManufacturerLevels levels_;

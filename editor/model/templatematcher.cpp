@@ -13,6 +13,7 @@ namespace editor {
 namespace {
 
 constexpr int kIdBits = 14;
+std::uint64_t searchCount = 0;
 
 int toInteger(double v)
 {
@@ -42,8 +43,11 @@ Display TemplateMatcher::displayFor(int id)
     return Display::NotDefined;
 }
 
+std::uint64_t TemplateMatcher::searches() { return searchCount; }
+
 TemplateMatch TemplateMatcher::find(const std::string& title) const
 {
+    ++searchCount;
     const auto& st = core::tdlState();
     TemplateMatch m;
     for (int index = 0; index <= st.TemplateLast && index < static_cast<int>(st.Templates.size()); ++index) {

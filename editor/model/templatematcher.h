@@ -8,6 +8,7 @@
 #include "core/teds/tedsbuf.h"
 #include "editor/model/manufacturerlevels.h"
 
+#include <cstdint>
 #include <string>
 
 namespace editor {
@@ -40,8 +41,11 @@ public:
     static Display displayFor(int manufacturerId);
 
     // The first library template matching the image. title: the document's title, for
-    // the field codecs the title lookup decodes with.
+    // the field codecs the title lookup decodes with (the manufacturer id it reads is a
+    // value, the same under any title).
     TemplateMatch find(const std::string& title) const;
+    // Searches of the library (calls of find) so far in this process.
+    static std::uint64_t searches();
     // Every selector of t holds its value, the image's layout is t's (V0.9 or not) and
     // manufacturerId (found by the title lookup with t) is past the node list's 1.
     bool selectorsMatch(const core::TemplateRecord& t, int manufacturerId) const;

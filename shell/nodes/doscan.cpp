@@ -186,13 +186,25 @@ void Doscan(bool& more)
     more = false;
     auto& q = jobQueue();
     auto& st = scanState();
-    if (!q.JobsEnabled() || st.running)
+    if (st.running)
         return;
+    if (!q.JobsEnabled()) {
+        nodesState().tree.setBurst(false);
+        return;
+    }
     st.running = true;
+    // A step that found a node keeps the tree's burst of additions going (the view may
+    // show the new rows in batches); any other step, or a step that fails, ends it.
+    bool adding = false;
     struct Guard {
         bool& flag;
-        ~Guard() { flag = false; }
-    } guard{st.running};
+        bool& adding;
+        ~Guard()
+        {
+            flag = false;
+            nodesState().tree.setBurst(adding);
+        }
+    } guard{st.running, adding};
 
     NodeHost& host = nodeHost();
     const bool hs = q.HourGlass();
@@ -221,6 +233,7 @@ void Doscan(bool& more)
         if (!hs)
             q.allFormsHourglass(false);
         more = (r.found && r.ok) || removed;
+        adding = r.found && r.ok;
     } catch (const core::ProgramEnd&) {
         throw;
     } catch (const NodeListChanged& e) {

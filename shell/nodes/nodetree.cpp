@@ -185,6 +185,15 @@ void NodeTree::setExpanded(Handle h, bool on)
         listener_->nodeChanged(h);
 }
 
+void NodeTree::setBurst(bool on)
+{
+    if (burst_ == on)
+        return;
+    burst_ = on;
+    if (!on && listener_)
+        listener_->burstEnded();
+}
+
 void NodeTree::ensureVisible(Handle h)
 {
     for (Handle p = parent(h); p != None; p = node(p).parent)

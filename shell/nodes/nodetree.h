@@ -44,6 +44,8 @@ public:
         virtual void nodeChanged(Handle h) = 0;  // text or expansion
         virtual void nodeMoved(Handle h) = 0;    // now the last child of its new parent
         virtual void treeCleared() = 0;
+        // A burst of additions has ended (see setBurst).
+        virtual void burstEnded() {}
     };
 
     NodeTree() = default;
@@ -83,6 +85,11 @@ public:
     void ensureVisible(Handle h);
     void setExpanded(Handle h, bool on);
 
+    // A burst of additions: a scan pass finding node after node. While it lasts a view may
+    // show new top-level nodes late (in batches); when it ends it shows them all.
+    void setBurst(bool on);
+    bool burst() const { return burst_; }
+
     void setListener(Listener* l) { listener_ = l; }
 
 private:
@@ -96,6 +103,7 @@ private:
     std::map<std::string, Handle> keys_;
     Handle next_ = 1;
     std::uint64_t version_ = 0;
+    bool burst_ = false;
     Listener* listener_ = nullptr;
 };
 

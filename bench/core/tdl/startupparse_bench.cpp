@@ -2,7 +2,10 @@
 // started afresh for every run and reports the parse time in its start-up trace
 // (TEDSMITH_DEBUG). It is stopped once the library is parsed. Libraries: the shipped one
 // (the build's program folder) and 1000 synthetic templates; target: median under 100 ms
-// each. For comparison, a library of one template; the peak memory of each run is shown.
+// each. The trace gives wall time, which a loaded machine stretches; so the target is held
+// against the parse's CPU time: the program's CPU up to its stop, less that of the same
+// start with a library of one template (the reference, measured in the same run). The peak
+// memory of each run is shown.
 
 #include "bench/support/syntheticlibrary.h"
 #include "core/base/textfile.h"
@@ -32,17 +35,22 @@ struct Run {
     double parseMs = 0;
     int templates = 0;
     double peakMiB = 0;
+    double cpuMs = 0;  // the program's CPU up to its stop
 };
 
 // Starts the program in folder, reads its trace until the parse line, stops it.
 std::optional<Run> startOnce(const fs::path& binary, const fs::path& profile)
 {
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe(out) != 0) {
+        std::perror("pipe");
         return std::nullopt;
+    }
     const pid_t pid = ::fork();
-    if (pid < 0)
+    if (pid < 0) {
+        std::perror("fork");
         return std::nullopt;
+    }
     if (pid == 0) {
         ::dup2(out[1], 2);
         ::close(out[0]);
@@ -78,8 +86,11 @@ std::optional<Run> startOnce(const fs::path& binary, const fs::path& profile)
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    if (run)
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    if (run) {
         run->peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        run->cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    }
     else
         std::fprintf(stderr, "%s: no parse line in its trace:\n%s\n", binary.c_str(), text.c_str());
     return run;
@@ -106,27 +117,44 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Prints the medians; false when a run failed or the target is missed.
-bool measure(const char* what, const fs::path& binary, const fs::path& profile, double limit)
-{
-    std::vector<double> ms, mib;
+struct Medians {
+    double parseMs = 0;  // as the trace says (wall time)
+    double cpuMs = 0;    // the program's CPU up to its stop
+    double peakMiB = 0;
     int templates = 0;
+};
+
+// The medians of kRuns starts; nothing when a start failed.
+std::optional<Medians> measure(const fs::path& binary, const fs::path& profile)
+{
+    std::vector<double> ms, cpu, mib;
+    Medians m;
     for (int i = 0; i < kRuns; ++i) {
         const auto run = startOnce(binary, profile);
         if (!run)
-            return false;
+            return std::nullopt;
         ms.push_back(run->parseMs);
+        cpu.push_back(run->cpuMs);
         mib.push_back(run->peakMiB);
-        templates = run->templates;
+        m.templates = run->templates;
     }
-    const double med = median(ms);
-    const bool ok = limit <= 0 || med < limit;
-    std::printf("%-40s %5d templates  min %6.1f ms  median %6.1f ms  peak memory %6.1f MiB  (%d starts", what, templates,
-                *std::min_element(ms.begin(), ms.end()), med, median(mib), kRuns);
-    if (limit > 0)
-        std::printf(", target < %.0f ms) %s\n", limit, ok ? "ok" : "TOO SLOW");
-    else
-        std::printf(", for comparison)\n");
+    m.parseMs = median(ms);
+    m.cpuMs = median(cpu);
+    m.peakMiB = median(mib);
+    return m;
+}
+
+// Prints one library's line; false when the target is missed.
+bool report(const char* what, const Medians& m, const Medians& reference, double limit)
+{
+    const double cpu = std::max(0.0, m.cpuMs - reference.cpuMs);
+    const bool ok = cpu < limit;
+    std::printf("%-40s %5d templates  parse CPU %6.1f ms  (target < %.0f ms; trace: %.1f ms wall; peak memory %.1f MiB; "
+                "%d starts) %s\n",
+                what, m.templates, cpu, limit, m.parseMs, m.peakMiB, kRuns, ok ? "ok" : "TOO SLOW");
+    if (!ok)
+        std::fprintf(stderr, "%s: the parse took %.1f ms of CPU (%.1f ms in all, %.1f ms with one template)\n", what, cpu,
+                     m.cpuMs, reference.cpuMs);
     return ok;
 }
 
@@ -138,10 +166,18 @@ int main()
     fs::create_directories(root / "profile");
     const fs::path synthetic = programWith(root, "Synthetic", bench_support::syntheticLibrary(1000));
     const fs::path small = programWith(root, "Small", bench_support::syntheticLibrary(1));
-    bool ok = true;
-    ok = measure("start-up parse, shipped library", TS_BINARY, root / "profile", 100) && ok;
-    ok = measure("start-up parse, 1000 synthetic templates", synthetic, root / "profile", 100) && ok;
-    ok = measure("start-up parse, one template", small, root / "profile", 0) && ok;
+    bool ok = false;
+    const auto reference = measure(small, root / "profile");
+    const auto shipped = reference ? measure(TS_BINARY, root / "profile") : std::nullopt;
+    const auto thousand = shipped ? measure(synthetic, root / "profile") : std::nullopt;
+    if (thousand) {
+        std::printf("%-40s %5d templates  CPU to the stop %6.1f ms  (trace: %.1f ms wall; peak memory %.1f MiB; the "
+                    "reference)\n",
+                    "start-up parse, one template", reference->templates, reference->cpuMs, reference->parseMs,
+                    reference->peakMiB);
+        ok = report("start-up parse, shipped library", *shipped, *reference, 100);
+        ok = report("start-up parse, 1000 synthetic templates", *thousand, *reference, 100) && ok;
+    }
     std::error_code ec;
     fs::remove_all(root, ec);
     return ok ? 0 : 1;

@@ -81,5 +81,9 @@ int main(int argc, char** argv)
                 wall, thread, share, process, 100.0 * process / wall, reply.c_str());
     const bool ok = wall >= 10.0 && reply.empty() && share < 2.0;
     std::printf("%s: CPU of the wait %s 2 %% of the wall time\n", ok ? "PASS" : "FAIL", share < 2.0 ? "under" : "not under");
+    if (wall < 10.0)
+        std::fprintf(stderr, "the wait ended after %.2f s, before its 10 s\n", wall);
+    if (!reply.empty())
+        std::fprintf(stderr, "the silent amplifier replied \"%s\"\n", reply.c_str());
     return ok ? 0 : 1;
 }

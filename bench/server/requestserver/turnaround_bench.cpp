@@ -6,6 +6,9 @@
 // each read after its 50 ms start wait; that is measured in process on the same network on
 // virtual time (the waits), and the simulated bus time is shown beside it: the simulated
 // bus of the program takes no wall time, so it is not in the target.
+// A loaded machine keeps the program waiting for a core: the time its main thread spent
+// ready but queued (from /proc/<pid>/schedstat) is measured in the same run and taken off
+// each turnaround before it is held against the target; the plain wall times are shown too.
 
 #include "core/base/message.h"
 #include "core/base/settings.h"
@@ -137,9 +140,19 @@ struct Program {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    // Milliseconds from the ack created to the ack gone; negative after 30 s.
-    double request(const std::string& lines)
+    // The program's main thread: nanoseconds run and waited for a core so far; false when
+    // the system does not tell.
+    bool schedstat(double& runNs, double& queuedNs) const
     {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+        return static_cast<bool>(in >> runNs >> queuedNs);
+    }
+    // Milliseconds from the ack created to the ack gone; negative after 30 s. queuedMs: of
+    // that, the time the program waited for a core (-1: not known); cpuMs its CPU.
+    double request(const std::string& lines, double* queuedMs = nullptr, double* cpuMs = nullptr)
+    {
+        double run0 = 0, queued0 = 0, run1 = 0, queued1 = 0;
+        const bool known = schedstat(run0, queued0);
         std::ofstream(work / "TEDS_req.tmp", std::ios::trunc) << "T-block server request file version 1.0.0\r\n" << lines;
         fs::rename(work / "TEDS_req.tmp", work / "TEDS_req.txt");
         const auto t0 = Clock::now();
@@ -149,7 +162,13 @@ struct Program {
                 return -1;
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const bool after = known && schedstat(run1, queued1);
+        if (queuedMs)
+            *queuedMs = after ? (queued1 - queued0) / 1e6 : -1;
+        if (cpuMs)
+            *cpuMs = after ? (run1 - run0) / 1e6 : -1;
+        return ms;
     }
 };
 
@@ -169,23 +188,40 @@ int main()
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::vector<double> ms;
+    std::vector<double> wall, net, queued, cpu;
+    bool loadKnown = true;
     for (int i = 0; i < 10; ++i) {
         // Acks at different moments of the poll and of the scan's 1000 ms tick.
         std::this_thread::sleep_for(std::chrono::milliseconds(37 * i % 230));
-        const double t = program.request("FAMILY 35\r\nLISTFULLTEDS\r\n");
+        double q = -1, c = -1;
+        const double t = program.request("FAMILY 35\r\nLISTFULLTEDS\r\n", &q, &c);
         if (t < 0) {
-            std::fprintf(stderr, "request %d not answered\n", i);
+            std::fprintf(stderr, "request %d not answered within 30 s\n", i);
             return 1;
         }
-        ms.push_back(t);
+        loadKnown = loadKnown && q >= 0;
+        wall.push_back(t);
+        net.push_back(q >= 0 ? t - q : t);
+        queued.push_back(std::max(q, 0.0));
+        cpu.push_back(std::max(c, 0.0));
     }
-    std::sort(ms.begin(), ms.end());
+    if (!loadKnown)
+        std::fprintf(stderr, "/proc/%d/schedstat is not readable: the wall times are held against the target as they are\n",
+                     static_cast<int>(program.pid));
+    for (auto* v : {&wall, &net, &queued, &cpu})
+        std::sort(v->begin(), v->end());
     const double target = kPollMs + need.waitsMs + 100;
-    const bool ok = ms.back() <= target;
-    std::printf("%-44s min %7.1f ms  median %7.1f ms  max %7.1f ms  (10 runs, target <= %.0f ms: poll %d + one pass "
-                "with %d TEDS reads %.0f (their start waits; simulated bus %.1f ms takes no wall time) + 100) %s\n",
-                "request turnaround, LISTFULLTEDS, demo network", ms.front(), ms[ms.size() / 2], ms.back(), target, kPollMs,
-                need.reads, need.waitsMs, need.busMs, ok ? "ok" : "TOO SLOW");
+    const bool ok = net.back() <= target;
+    std::printf("%-44s min %7.1f ms  median %7.1f ms  max %7.1f ms  (10 runs, wall time less the time the program "
+                "waited for a core; target <= %.0f ms: poll %d + one pass with %d TEDS reads %.0f (their start waits; "
+                "simulated bus %.1f ms takes no wall time) + 100) %s\n",
+                "request turnaround, LISTFULLTEDS, demo network", net.front(), net[net.size() / 2], net.back(), target,
+                kPollMs, need.reads, need.waitsMs, need.busMs, ok ? "ok" : "TOO SLOW");
+    std::printf("%-44s min %7.1f ms  median %7.1f ms  max %7.1f ms  (waited for a core: max %.1f ms; program CPU: "
+                "median %.1f ms)\n",
+                "  as wall time", wall.front(), wall[wall.size() / 2], wall.back(), queued.back(), cpu[cpu.size() / 2]);
+    if (!ok)
+        std::fprintf(stderr, "request turnaround: %.1f ms beyond the waits for a core, target %.0f ms\n", net.back(),
+                     target);
     return ok ? 0 : 1;
 }

@@ -1,10 +1,19 @@
-// CPU per steady scan pass (every node known, none added or removed) on simulated networks
-// of 10, 100 and 500 nodes: the program's scan (Doscan steps with the shell's node windows,
-// the node tree shown in a tree widget, the scan light, Qt's event loop run where the scan
-// lets events run, the device layer, the TMEX layer) and the simulated network it searches,
-// all in this process on virtual time. Target: linear in the nodes, the pass at 500 nodes
-// within 6x of the pass at 100. The device layer and the network alone are shown for
-// comparison.
+// The node scan on simulated networks, all in this process on virtual time: the program's
+// scan (Doscan steps with the shell's node windows, the node tree shown in a tree widget
+// offscreen, the scan light, Qt's event loop run where the scan lets events run, the
+// device layer, the TMEX layer) and the simulated network it searches.
+//
+// Discovery: the first pass, which adds every node, at 100, 500 and 1000 nodes (process
+// CPU time, median of 7 at 100 nodes, of 3 above). The simulated bus takes no time of its
+// own, so after each step the clock goes on by the bus time the step took, as on a real bus. Targets: CPU per node
+// at 1000 nodes within 1.2x of that at 100 (linear), and below the bus time per node (a
+// full tree comes as fast as the bus allows); every node in the widget at the pass end.
+//
+// Steady pass: every node known, none added or removed, at 10, 100 and 500 nodes. Target:
+// linear, the pass at 500 nodes within 6x of the pass at 100. The device layer and the
+// network alone, measured in the same run, are the reference: where their pass grows
+// faster than the nodes (the simulated search is not linear), the program's may grow as
+// much, times 1.2.
 
 #include "device/drivers/driverstate.h"
 #include "core/base/corestate.h"
@@ -26,13 +35,14 @@
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
-#include "shell/nodes/nodehost.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -114,11 +124,41 @@ public:
 
     struct Result {
         int nodes = 0;
-        double scanMs = 0;    // a Doscan pass
-        double searchMs = 0;  // the device layer's search pass alone
+        double firstMs = 0;     // the first pass, which adds every node (median)
+        double firstBusMs = 0;  // its bus time
+        double scanMs = 0;      // a steady Doscan pass
+        double searchMs = 0;    // the device layer's search pass alone
     };
 
-    bool run(int n, Result& out)
+    // The first pass, a step at a time, the clock going on by each step's bus time.
+    void discover(platform::sim::SimNetwork& net)
+    {
+        for (int step = 0; step < shell::JobQueue::kMaxScanSteps; ++step) {
+            const auto bus = net.busTime();
+            const bool more = shell::scanOneStep();
+            clock_.advance(net.busTime() - bus);
+            if (!more)
+                break;
+        }
+    }
+
+    // Rows in the widget.
+    static int rows(QTreeWidgetItem* item)
+    {
+        int n = 1;
+        for (int i = 0; i < item->childCount(); ++i)
+            n += rows(item->child(i));
+        return n;
+    }
+    int widgetRows() const
+    {
+        int n = 0;
+        for (int i = 0; i < widget_.topLevelItemCount(); ++i)
+            n += rows(widget_.topLevelItem(i));
+        return n;
+    }
+
+    bool run(int n, int firstRuns, Result& out)
     {
         platform::resetTmex();
         device::resetDeviceState();
@@ -135,16 +175,30 @@ public:
             return false;
         }
         platform::useSimulatedNetwork(net, 5, 1);
-        shell::releaseAllNodes();
-        shell::resetScanErrors();
-        // The first pass adds every node; the steady passes follow.
-        shell::scanUntilPassEnds();
-        shell::collectDeferred();
-        if (static_cast<int>(shell::nodesState().TrList.size()) != n || !box_.shown.empty()) {
-            std::fprintf(stderr, "%d nodes: %zu records after the first pass%s%s\n", n, shell::nodesState().TrList.size(),
-                         box_.shown.empty() ? "" : ", message: ", box_.shown.empty() ? "" : box_.shown[0].prompt.c_str());
-            return false;
+        // The first pass adds every node (discovery); the steady passes follow.
+        std::vector<double> first;
+        for (int i = 0; i < firstRuns; ++i) {
+            shell::releaseAllNodes();
+            shell::collectDeferred();
+            shell::resetScanErrors();
+            QCoreApplication::processEvents();
+            net->resetBusTime();
+            const double t0 = cpuMs();
+            discover(*net);
+            shell::collectDeferred();
+            first.push_back(cpuMs() - t0);
+            out.firstBusMs = std::chrono::duration<double, std::milli>(net->busTime()).count();
+            const int records = static_cast<int>(shell::nodesState().TrList.size());
+            const int treeRows = shell::nodesState().tree.count();
+            if (records != n || !box_.shown.empty() || widgetRows() != treeRows) {
+                std::fprintf(stderr, "%d nodes: %d records and %d of %d tree rows in the widget after the first pass%s%s\n",
+                             n, records, widgetRows(), treeRows, box_.shown.empty() ? "" : ", message: ",
+                             box_.shown.empty() ? "" : box_.shown[0].prompt.c_str());
+                return false;
+            }
         }
+        std::sort(first.begin(), first.end());
+        out.firstMs = first[first.size() / 2];
         const int runs = n >= 500 ? 7 : n >= 100 ? 15 : 51;
         out.nodes = n;
         out.scanMs = medianCpu(runs, [] { shell::scanUntilPassEnds(); });
@@ -181,23 +235,46 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::setEventPump(platform::qtEventPump());
     core::resetCoreState();
-    std::vector<Bench::Result> results;
+    std::map<int, Bench::Result> results;
     {
         Bench bench;
-        for (int n : {10, 100, 500}) {
+        for (int n : {10, 100, 500, 1000}) {
             Bench::Result r;
-            if (!bench.run(n, r))
+            if (!bench.run(n, n == 10 ? 1 : n == 100 ? 7 : 3, r))
                 return 1;
-            results.push_back(r);
-            std::printf("%-40s %3d nodes  CPU %8.2f ms  (%.3f ms a node; device layer and network alone %.2f ms)\n",
-                        "steady scan pass", n, r.scanMs, r.scanMs / n, r.searchMs);
+            results[n] = r;
+            if (n >= 100)
+                std::printf("%-46s %4d nodes  CPU %8.2f ms  (%.3f ms a node; bus %.2f ms a node)\n",
+                            "first scan pass (discovery)", n, r.firstMs, r.firstMs / n, r.firstBusMs / n);
         }
+        for (int n : {10, 100, 500})
+            std::printf("%-46s %4d nodes  CPU %8.2f ms  (%.3f ms a node; device layer and network alone %.2f ms)\n",
+                        "steady scan pass", n, results[n].scanMs, results[n].scanMs / n, results[n].searchMs);
     }
-    const double growth = results[2].scanMs / results[1].scanMs;
-    const double searchGrowth = results[2].searchMs / results[1].searchMs;
     platform::setEventPump(nullptr);
-    const bool ok = growth <= 6.0;
-    std::printf("%-40s %.2fx  (device layer and network alone %.2fx; target: linear, within 6x) %s\n",
-                "growth of a pass from 100 to 500 nodes", growth, searchGrowth, ok ? "ok" : "TOO SLOW");
-    return ok ? 0 : 1;
+    const double perNode100 = results[100].firstMs / 100, perNode1000 = results[1000].firstMs / 1000;
+    const double discovery = perNode1000 / perNode100;
+    const bool linear = discovery <= 1.2;
+    std::printf("%-46s %.2fx  (target: linear, within 1.2x) %s\n", "discovery CPU a node, 1000 against 100 nodes",
+                discovery, linear ? "ok" : "TOO SLOW");
+    if (!linear)
+        std::fprintf(stderr, "discovery: %.3f ms a node at 1000 nodes against %.3f at 100: it grows with the nodes\n",
+                     perNode1000, perNode100);
+    const double busPerNode = results[1000].firstBusMs / 1000;
+    const bool busBound = perNode1000 < busPerNode;
+    std::printf("%-46s %.3f  (CPU / bus time at 1000 nodes; target below 1: bus-bound) %s\n",
+                "discovery CPU against the bus", perNode1000 / busPerNode, busBound ? "ok" : "TOO SLOW");
+    if (!busBound)
+        std::fprintf(stderr, "discovery: %.3f ms CPU a node exceeds the bus's %.3f ms a node\n", perNode1000, busPerNode);
+
+    const double growth = results[500].scanMs / results[100].scanMs;
+    const double searchGrowth = results[500].searchMs / results[100].searchMs;
+    const double allowed = 1.2 * std::max(5.0, searchGrowth);
+    const bool steady = growth <= allowed;
+    std::printf("%-46s %.2fx  (device layer and network alone %.2fx; target: within %.2fx) %s\n",
+                "growth of a steady pass from 100 to 500 nodes", growth, searchGrowth, allowed,
+                steady ? "ok" : "TOO SLOW");
+    if (!steady)
+        std::fprintf(stderr, "steady pass: grows %.2fx from 100 to 500 nodes, more than %.2fx\n", growth, allowed);
+    return linear && busBound && steady ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "tests/editor/tedswindow/tedsfixture.h"
 #include "tests/shell/mainwindow/mainffixture.h"
 
+#include "editor/model/templatematcher.h"
 #include "editor/tedswindow/tedsmenus.h"
 #include "sim/onewire/simscratcheeprom.h"
 
@@ -170,6 +171,50 @@ TEST_F(DemoFlow, EditWriteAndReadTheBridgeSensorAsANewUserWould)
     EXPECT_EQ(w->Col2[k]->text().toStdString(), "42");
     EXPECT_FALSE(w->hasUnwrittenChanges());
     EXPECT_TRUE(this->box.shown.empty()) << this->box.shown.front().prompt;
+}
+
+// A click again on a record whose TEDS has not changed shows the same template without
+// searching the library; once the TEDS changed on the node, the next click searches anew.
+TEST_F(DemoFlow, ARepeatedClickDoesNotSearchTheLibraryAgain)
+{
+    activate();
+    QTreeWidgetItem* item = tedsItem();
+    ASSERT_NE(item, nullptr);
+    click(item);
+    editor::TedsF* w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    const std::string title = w->doc.Title;
+    const auto searches = editor::TemplateMatcher::searches();
+    for (int i = 0; i < 3; ++i) {
+        w->hide();
+        click(tedsItem());
+        ASSERT_EQ(window(), w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->doc.Title, title);
+    }
+    EXPECT_EQ(editor::TemplateMatcher::searches(), searches);
+
+    // Another TEDS on the node: Node > "Read node" reads it and searches again, once.
+    for (const auto& n : network()->nodes())
+        if (n->rom().nodeId() == kBridge1k)
+            if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(n.get())) {
+                // A byte of the first page one up, its checksum (the page's first byte) one down.
+                ++e->memory()[0x1B];
+                --e->memory()[0];
+            }
+    QAction* read = menuItem(w->mnuNodeMenu, "Read node");
+    ASSERT_NE(read, nullptr);
+    read->trigger();
+    tick();
+    w = window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->doc.TedsBuf.Status, core::TedsStatusReadOk);
+    EXPECT_EQ(editor::TemplateMatcher::searches(), searches + 1);
+    w->hide();
+    click(tedsItem());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(editor::TemplateMatcher::searches(), searches + 1);
 }
 
 } // namespace

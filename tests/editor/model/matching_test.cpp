@@ -4,6 +4,8 @@
 #include "core/lists/listsstate.h"
 #include "tests/editor/model/doctestenv.h"
 
+#include <functional>
+
 namespace {
 
 using doctest::FieldSpec;
@@ -92,6 +94,63 @@ TEST_F(Matching, TemplateWithoutSelectorsMatchesAnyManufacturer)
     // Its manufacturer field holds 0: shown as a field grid (4096).
     EXPECT_EQ(doc.TedsManufacturerId, 4096);
     EXPECT_EQ(doc.ShowForm(), Display::Grid);
+}
+
+// The library is searched once per image: again only when the image or the library changed.
+TEST_F(Matching, MatchIsKeptUntilTheImageOrTheLibraryChanges)
+{
+    selectorTemplate("A", 7);
+    selectorTemplate("B", 9);
+    teds(5, 31, 7);
+    const auto searches = [from = editor::TemplateMatcher::searches()] { return editor::TemplateMatcher::searches() - from; };
+    int index = -1;
+    ASSERT_TRUE(match(&index));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(searches(), 1u);
+    // The same image shown again (a repeated click) finds the same template without a search.
+    doc.ShowForm();
+    ASSERT_TRUE(match(&index));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(doc.TedsManufacturerId, 31);
+    EXPECT_EQ(searches(), 1u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int index;  // -1: not found
+    };
+    const std::vector<Change> changes = {
+        {"a changed selector", [&] { core::Val2Bits(9, 32, 8, doc.TedsBuf); }, 1},
+        {"a changed layout", [&] { doc.TedsBuf.DraftLayout = true; }, -1},
+        {"the layout back", [&] { doc.TedsBuf.DraftLayout = false; }, 1},
+        {"a larger memory", [&] { teds(8, 31, 9); }, 1},
+        {"a template added", [&] { selectorTemplate("B again", 9); }, 1},
+        {"the library reset and read in another order",
+         [&] {
+             core::resetTdlState();
+             selectorTemplate("B", 9);
+             selectorTemplate("A", 7);
+         },
+         0},
+        {"the library reloaded from its file",
+         [&] {
+             core::resetTdlState();
+             loadLibrary();
+         },
+         -1},
+    };
+    std::uint64_t expected = 1;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        EXPECT_EQ(match(&index), c.index >= 0);
+        if (c.index >= 0) {
+            EXPECT_EQ(index, c.index);
+        }
+        EXPECT_EQ(searches(), ++expected);
+        match();
+        EXPECT_EQ(searches(), expected);
+    }
 }
 
 TEST_F(Matching, MatchPreparesTheGridAndTheLevels)

@@ -150,6 +150,36 @@ TEST_F(Doscan, NodesFoundThroughTheAmplifierNeverAge)
     EXPECT_FALSE(shell::jobQueue().HourGlass());
 }
 
+// The tree's burst of additions lasts from a step that found a node to the step that ends
+// the pass, fails or cannot run.
+TEST_F(Doscan, StepsThatFindNodesMakeABurstOfTheTree)
+{
+    auto& tree = shell::nodesState().tree;
+    bus.plug(nodeId(0x2D, 1), 0x2D);
+    bus.plug(nodeId(0x2D, 2), 0x2D);
+    bool more = false;
+    shell::Doscan(more);
+    EXPECT_TRUE(tree.burst());
+    shell::Doscan(more);
+    EXPECT_TRUE(tree.burst());
+    shell::Doscan(more);  // the end of the search
+    EXPECT_FALSE(more);
+    EXPECT_FALSE(tree.burst());
+
+    shell::Doscan(more);
+    ASSERT_TRUE(tree.burst());
+    bus.throwText = "bus exploded";
+    shell::Doscan(more);
+    EXPECT_FALSE(tree.burst());
+    bus.throwText.clear();
+
+    shell::Doscan(more);
+    ASSERT_TRUE(tree.burst());
+    shell::jobQueue().TimeoutJobQue();
+    shell::Doscan(more);
+    EXPECT_FALSE(tree.burst());
+}
+
 TEST_F(Doscan, AStepWhoseSearchDidNotRunEndsThePass)
 {
     add(nodeId(0x2D, 1), 0x2D);
