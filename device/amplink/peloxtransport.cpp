@@ -95,6 +95,8 @@ Echo awaitEcho(char c, std::string& dropped)
                 return other ? Echo::AfterOtherInput : Echo::Clean;
             dropped += got;
             other = true;
+            if (expired())
+                return Echo::Missed;
             continue;
         }
         if (expired())

@@ -64,7 +64,7 @@ public:
     bool waitForInput(Micros maxWait);
     virtual bool canWaitForInput() const { return false; }
     // Why the device failed while open (a read or write error such as EIO, or a hang-up:
-    // a tty whose adapter was unplugged); "" while it works. Cleared when the port opens.
+    // a tty whose adapter was unplugged); "" while it works and while it is closed.
     virtual std::string deviceError() const { return {}; }
 
 protected:

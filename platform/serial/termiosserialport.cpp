@@ -123,6 +123,7 @@ void TermiosSerialPort::closeDevice()
     fd_ = -1;
     openedPath_.clear();
     unsent_.clear();
+    deviceError_.clear();
 }
 
 bool TermiosSerialPort::applySettings(const LineSettings& s) { return fd_ >= 0 && configure(fd_, s); }
