@@ -170,7 +170,7 @@ bool TermiosSerialPort::checkHangUp(int waitMs)
 void TermiosSerialPort::noteHangUp()
 {
     if (deviceError_.empty())
-        deviceError_ = openedPath_ + " hung up";
+        deviceError_ = openedPath_ + " hung up (" + std::strerror(EIO) + ")"; // what its writes return
 }
 
 void TermiosSerialPort::flushPending()

@@ -190,7 +190,7 @@ TEST(TermiosWait, HungUpTtyIsADeviceErrorNotInput)
     pty.reset();
 
     EXPECT_EQ(port.Input(), "");
-    EXPECT_EQ(port.deviceError(), slave + " hung up");
+    EXPECT_EQ(port.deviceError(), slave + " hung up (Input/output error)");
     EXPECT_FALSE(port.waitForInput(std::chrono::milliseconds(2000)));
     EXPECT_EQ(port.InBufferCount(), 0);
     EXPECT_TRUE(port.setPortOpen(false));
