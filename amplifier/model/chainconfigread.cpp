@@ -11,6 +11,7 @@
 #include "platform/serial/serialport.h"
 #include "shell/jobs/jobqueue.h"
 
+#include <cctype>
 #include <limits>
 
 namespace amplifier {
@@ -23,6 +24,9 @@ constexpr int kBurstEchoMs = 10;
 constexpr int kWakePauseMs = 10000;
 // Chain addresses are two digits.
 constexpr int kLastAddress = 99;
+// The heading of the tree, and the same after a read that stopped short.
+constexpr const char* kConfigurationLabel = "Configuration";
+constexpr const char* kIncompleteLabel = "Configuration (incomplete: read again)";
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -61,30 +65,89 @@ std::int16_t confNumber(std::int32_t v, int amplifierNo, const char* what)
     return static_cast<std::int16_t>(v < lo ? lo : hi);
 }
 
+// One message for an answer not of the expected form; the chain read stops after it.
+void badReply(int n, const std::string& what)
+{
+    core::logTracewindow("Amplifier " + std::to_string(n) + " " + what);
+    core::MsgBox("Amplifier " + std::to_string(n) + " " + what + ".\r\n" +
+                 "Check the cabling of the amplifiers and read again (Configuration > Read).");
+}
+
+// The number of items GetStr would take off text.
+int countItems(std::string text)
+{
+    int n = 0;
+    while (!text.empty()) {
+        GetStr(text);
+        ++n;
+    }
+    return n;
+}
+
+// The next count items of text are numbers (blanks, a sign, digits, a decimal part).
+bool numbersAhead(std::string text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const std::string item = GetStr(text);
+        const auto b = item.find_first_not_of(' ');
+        if (b == std::string::npos)
+            return false;
+        std::size_t k = b + (item[b] == '-' || item[b] == '+' ? 1 : 0);
+        const std::size_t digits = k;
+        while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k])))
+            ++k;
+        if (k == digits)
+            return false;
+        if (k < item.size() && item[k] == '.')
+            while (++k < item.size() && std::isdigit(static_cast<unsigned char>(item[k])))
+                ;
+        if (item.find_first_not_of(' ', k) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void ChainConfigRead::ReadPeloxConfig()
 {
     ChainReadScope scope;
+    const int faults = device::lineFaults();
+    const auto lineFailed = [&] { return device::lineFaults() != faults; };
+    m_.ConfigurationLabel = kConfigurationLabel;
     m_.ClearDB();
     m_.InsertPeloxroot(0, "Working ... ");
     m_.showWindow();
 
+    bool complete = true;
     AutoTurnOn();
     device::Pelox_Send("@");
     device::Pelox_Send("HEADER OFF");
     device::Pelox_Send("PELOX00 IDRESET");
     int n = 0;
-    while (n < kLastAddress && device::Pelox_Assign_Address(n + 1))
+    std::string answer;
+    auto outcome = device::AddressOutcome::NoAnswer;
+    while (!lineFailed() && n < kLastAddress &&
+           (outcome = device::Pelox_Assign_Address_Checked(n + 1, &answer)) == device::AddressOutcome::Taken)
         ++n;
 
     m_.ClearDB();
     scope.restoreErrAfterSend();
-    if (n < 1) {
+    if (lineFailed()) {
+        complete = false;
+    } else if (outcome == device::AddressOutcome::WrongAnswer) {
+        badReply(n + 1, "answered its address with \"" + answer + "\", not \"PELOX" + twoDigits(n + 1) + "\"");
+        complete = false;
+    } else if (n < 1) {
         core::MsgBox("Could not assign any Pelox");
     } else {
-        for (int a = 1; a <= n; ++a) {
-            if (!GetConfRec(a, true))
+        for (int a = 1; a <= n && complete; ++a) {
+            const Conf result = readConf(a, true);
+            if (result == Conf::BadReply || result == Conf::LineFailed) {
+                complete = false;
+                break;
+            }
+            if (result != Conf::Read)
                 continue;
             const int count = amplifierState().amplifier(a)->ChannelCount;
             for (int ch = 1; ch <= count; ++ch) {
@@ -93,6 +156,12 @@ void ChainConfigRead::ReadPeloxConfig()
                 m_.tree.visibleId = m_.LastNode;
             }
         }
+    }
+    if (!complete) {
+        // What is shown stays, marked; nothing more goes out on a line that failed or garbles.
+        m_.ConfigurationLabel = kIncompleteLabel;
+        m_.changed();
+        return;
     }
     if (device::deviceState().AmplifierCount >= 1 && device::deviceState().SelectedAmplifier == 0 && m_.tree.count() > 0) {
         m_.tree.selectedId = m_.tree.node(1).id;
@@ -127,29 +196,55 @@ void ChainConfigRead::AutoTurnOn()
     core::Delay(kWakePauseMs);
 }
 
-bool ChainConfigRead::GetConfRec(int n, bool addToTree)
+ChainConfigRead::Conf ChainConfigRead::readConf(int n, bool addToTree)
 {
+    const int faults = device::lineFaults();
+    const auto lineFailed = [&] { return device::lineFaults() != faults; };
     device::Pelox_Send("PELOX" + twoDigits(n) + " Iden?");
-    if (device::Pelox_Receive(kReplyMs).empty()) {
+    std::string iden = device::Pelox_Receive(kReplyMs);
+    if (lineFailed())
+        return Conf::LineFailed;
+    if (iden.empty()) {
         core::MsgBox("Pelox not responding");
-        return false;
+        return Conf::NotResponding;
     }
     device::Pelox_Send("conf?");
     std::string reply = device::Pelox_Receive(kReplyMs);
+    if (lineFailed())
+        return Conf::LineFailed;
     if (reply.empty()) {
         core::MsgBox("Pelox not responding");
-        return false;
+        return Conf::NotResponding;
     }
-    const std::string serial = GetStr(reply);
-    const std::string type = GetStr(reply);
-    if (addToTree)
-        m_.InsertPeloxroot(n, type + " Serial no.: " + serial);
-    auto& list = amplifierState().Amplifiers;
-    if (static_cast<int>(list.size()) <= n)
-        list.resize(static_cast<std::size_t>(n) + 1);
-    auto& amp = list[static_cast<std::size_t>(n)];
-    amp.SerialNumber = serial;
-    amp.TypeText = type;
+    const std::string fullReply = reply;
+
+    // The identification: "PELOX" nn, the type, the serial number.
+    const std::string idenName = GetStr(iden);
+    const std::string idenType = GetStr(iden);
+    const std::string idenSerial = GetStr(iden);
+    if (idenName != "PELOX" + twoDigits(n)) {
+        badReply(n, "answered the identification with \"" + idenName + "\"");
+        return Conf::BadReply;
+    }
+
+    AmplifierRecord amp;
+    int items = countItems(reply);
+    amp.SerialNumber = GetStr(reply);
+    amp.TypeText = GetStr(reply);
+    if (!idenSerial.empty() && (idenSerial != amp.SerialNumber || idenType != amp.TypeText)) {
+        badReply(n, "is \"" + idenType + "\" serial no. " + idenSerial + ", its configuration names \"" + amp.TypeText +
+                        "\" serial no. " + amp.SerialNumber);
+        return Conf::BadReply;
+    }
+    if (!is618x(amp.TypeText) && !is6188Variant(amp.TypeText)) {
+        badReply(n, "reports the unknown type \"" + amp.TypeText + "\"");
+        return Conf::BadReply;
+    }
+    constexpr int kNumbers = 7;
+    if (items < 2 + kNumbers || !numbersAhead(reply, kNumbers)) {
+        badReply(n, "sent a configuration without its numbers: \"" + fullReply + "\"");
+        return Conf::BadReply;
+    }
     amp.ConfValue1 = confNumber(GetLong(reply), n, "configuration value 1");
     amp.ConfValue2 = confNumber(GetLong(reply), n, "configuration value 2");
     amp.ConfValue3 = confNumber(GetLong(reply), n, "configuration value 3");
@@ -157,21 +252,35 @@ bool ChainConfigRead::GetConfRec(int n, bool addToTree)
     amp.FirmwareMinor = confNumber(GetLong(reply), n, "firmware minor");
     amp.FirmwareBuild = confNumber(GetLong(reply), n, "firmware build");
     const std::int32_t reported = GetLong(reply);
-    int count = is6188(type) ? kMaxChannels : reported;
+    int count = is6188(amp.TypeText) ? kMaxChannels : reported;
     if (count > kMaxChannels || count < 0) {
         core::logTracewindow("Amplifier " + std::to_string(n) + ": " + std::to_string(reported) +
                              " channels reported, " + std::to_string(count < 0 ? 0 : kMaxChannels) + " taken");
         count = count < 0 ? 0 : kMaxChannels;
     }
     amp.ChannelCount = static_cast<std::int16_t>(count);
-
-    if (count > 0 && !is618x(type) && !is6188Variant(type)) {
-        core::logTracewindow("Amplifier " + std::to_string(n) + ": unknown type \"" + type + "\", channels not read");
-        return false;
+    // Every channel sends its items, and nothing follows them.
+    const int expected = count * ChannelRead::itemsPerChannel(amp.TypeText);
+    items -= 2 + kNumbers;
+    if (items != expected || !ChannelRead::inputCodesPresent(amp, reply)) {
+        badReply(n, "sent a configuration of " + std::to_string(items) + " channel items for " + std::to_string(count) +
+                        " channels (" + std::to_string(expected) + " expected)");
+        return Conf::BadReply;
     }
-    ChannelRead::readChannels(amp, reply, m_.PeloxunitItems);
+
+    std::vector<std::string> units = m_.PeloxunitItems;
+    ChannelRead::readChannels(amp, reply, units);
+    if (lineFailed())
+        return Conf::LineFailed;
+    if (addToTree)
+        m_.InsertPeloxroot(n, amp.TypeText + " Serial no.: " + amp.SerialNumber);
+    auto& list = amplifierState().Amplifiers;
+    if (static_cast<int>(list.size()) <= n)
+        list.resize(static_cast<std::size_t>(n) + 1);
+    list[static_cast<std::size_t>(n)] = amp;
+    m_.PeloxunitItems = units;
     m_.changed();
-    return true;
+    return Conf::Read;
 }
 
 } // namespace amplifier

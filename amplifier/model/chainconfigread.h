@@ -17,9 +17,20 @@ public:
     void ReadPeloxConfig();
     // Wakes an amplifier that does not answer "s_b?": a burst of "@", then a pause.
     void AutoTurnOn();
-    // Identifies amplifier n ("Iden?", "conf?") and reads its channels; false (after its
-    // message or trace line) when it does not answer or its type is unknown.
-    bool GetConfRec(int n, bool addToTree);
+    // How the identification of one amplifier ended.
+    enum class Conf {
+        Read,          // stored, with its root node when asked for
+        NotResponding, // no answer ("Pelox not responding" shown); the read goes on
+        BadReply,      // an answer not of the expected form (its message shown)
+        LineFailed,    // the port failed (the transport said so)
+    };
+    // Identifies amplifier n ("Iden?", "conf?") and reads its channels. Nothing is stored
+    // and no node added unless the answers have the expected form: the identification
+    // from "PELOX" & nn with the serial of the configuration, a known type, every item of
+    // the channel count and no more.
+    Conf readConf(int n, bool addToTree);
+    // readConf(n, addToTree) == Conf::Read.
+    bool GetConfRec(int n, bool addToTree) { return readConf(n, addToTree) == Conf::Read; }
 
 private:
     PeloxModel& m_;

@@ -18,6 +18,21 @@ void ChannelRead::readChannels(AmplifierRecord& amp, std::string& reply, std::ve
     readSensitivities(amp, units);
 }
 
+int ChannelRead::itemsPerChannel(const std::string& typeText) { return is618x(typeText) ? 4 : 2; }
+
+bool ChannelRead::inputCodesPresent(const AmplifierRecord& amp, std::string reply)
+{
+    const int per = itemsPerChannel(amp.TypeText);
+    for (int ch = 1; ch <= amp.ChannelCount; ++ch) {
+        const std::string item = GetStr(reply);
+        if (item.empty() || item[0] == ' ')
+            return false;
+        for (int i = 1; i < per; ++i)
+            GetStr(reply);
+    }
+    return true;
+}
+
 void ChannelRead::readConfItems(AmplifierRecord& amp, std::string& reply)
 {
     const bool fourItems = is618x(amp.TypeText);

@@ -16,6 +16,10 @@ public:
     // reply: what is left of the "conf?" answer after the channel count. Every unit read
     // is added to units unless it is there already.
     static void readChannels(AmplifierRecord& amp, std::string& reply, std::vector<std::string>& units);
+    // The items "conf?" sends per channel: four (6180 to 6183), two (6188 variants).
+    static int itemsPerChannel(const std::string& typeText);
+    // Every channel's first item (taken off a copy of reply) begins with an input code.
+    static bool inputCodesPresent(const AmplifierRecord& amp, std::string reply);
 
 private:
     static void readConfItems(AmplifierRecord& amp, std::string& reply);

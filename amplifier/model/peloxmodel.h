@@ -143,6 +143,8 @@ public:
     shell::MenuItemState mnuPelox = menuItem("Read");
     std::array<shell::MenuItemState, 3> mnuMode{menuItem("Plug && Play"), menuItem("Manual"), menuItem("Fake tree")};
     std::array<shell::MenuItemState, 1> mnuTools{menuItem("Selection of embedded templates")};
+    // The heading above the tree (Label7); it says so when the last chain read stopped short.
+    std::string ConfigurationLabel = "Configuration";
     std::string SelectedPelox = "Amplifier: -";
     std::string channel;
     std::string SelectedChannelText;  // the label SelectedChannel

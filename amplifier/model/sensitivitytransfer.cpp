@@ -12,11 +12,29 @@
 #include "shell/jobs/jobqueue.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace amplifier {
 
 namespace {
 constexpr int kReadBackMs = 10000;
+}
+
+bool readBackMatches(double written, const std::string& writtenUnit, double read, const std::string& readUnit)
+{
+    const auto trimmedUpper = [](const std::string& t) {
+        const auto b = t.find_first_not_of(' ');
+        const auto e = t.find_last_not_of(' ');
+        std::string u = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+        for (auto& ch : u)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return u;
+    };
+    if (trimmedUpper(writtenUnit) != trimmedUpper(readUnit))
+        return false;
+    // The amplifier keeps a few significant digits: half a step of the third one.
+    return std::fabs(read - written) <= 0.005 * std::fabs(written) + 1e-15;
 }
 
 std::string Comma2Point(std::string text)
@@ -70,7 +88,8 @@ void SensitivityTransfer::UpdateSens2Pelox(double value, const std::string& unit
         return;
     }
     const std::string ch = std::to_string(ds.SelectedChannel);
-    device::Pelox_Send("I_C_" + ch + ":T_S " + Comma2Point(core::numeric::generalNumber(value)) + unit);
+    const std::string written = Comma2Point(core::numeric::generalNumber(value));
+    device::Pelox_Send("I_C_" + ch + ":T_S " + written + unit);
     device::Pelox_Send("I_C_" + ch + ":T_S?");
     std::string reply = device::Pelox_Receive(kReadBackMs);
     if (reply.empty()) {
@@ -87,6 +106,11 @@ void SensitivityTransfer::UpdateSens2Pelox(double value, const std::string& unit
         m_.tree.setText(index, ch + ": " + c->Description + ", unit: " + c->Unit);
     m_.Wakeup_Pelox();
     m_.changed();
+    // The read-back is what is shown; one that is not what was written is said.
+    if (!readBackMatches(value, unit, c->SensValue, c->Unit))
+        core::MsgBox("Amplifier " + std::to_string(ds.SelectedAmplifier) + " channel " + ch + " reports " +
+                     core::numeric::generalNumber(c->SensValue) + " " + c->Unit + " after " + written + " " + unit +
+                     " was written");
 }
 
 } // namespace amplifier

@@ -23,13 +23,17 @@ public:
     // Selects the amplifier unit for a TEDS unit.
     void TedsUnit2Pelox(const std::string& unit);
     // Writes value and unit into the selected channel and shows what the amplifier reads
-    // back; refused while no channel is selected.
+    // back, with a message when that is not what was written; refused while no channel
+    // is selected.
     void UpdateSens2Pelox(double value, const std::string& unit);
 
 private:
     PeloxModel& m_;
 };
 
+// The read-back is what was written: the same unit (letter case and blanks aside) and the
+// value within the amplifier's rounding.
+bool readBackMatches(double written, const std::string& writtenUnit, double read, const std::string& readUnit);
 // The text with every "," turned into ".".
 std::string Comma2Point(std::string text);
 // A sensitivity as the window shows it: the number with its SI prefix, then the unit.

@@ -167,6 +167,7 @@ void PeloxF::sync()
     for (std::size_t i = 0; i < mnuMode.size(); ++i)
         apply(mnuMode[i], m.mnuMode[i]);
     apply(mnuTools[0], m.mnuTools[0]);
+    Label7->setText(labelText(m.ConfigurationLabel));
     SelectedPelox->setText(labelText(m.SelectedPelox));
     channel->setText(labelText(m.channel));
     SelectedChannel->setText(labelText(m.SelectedChannelText));

@@ -21,6 +21,44 @@ TransportState state_;
 // Everything below treats a missing or closed port as a silent line.
 bool lineUp() { return port_ && port_->PortOpen(); }
 
+// A port that failed is closed and named once; the exchange it was in ends.
+void lineDown(const std::string& why)
+{
+    const std::string name = "Com" + std::to_string(port_->CommPort());
+    port_->setPortOpen(false);
+    state_.pendingInput.clear();
+    state_.lineFault = name + ": " + why;
+    ++state_.lineFaults;
+    core::logTracewindow("Line failed: " + state_.lineFault);
+    core::ShowMessage("The amplifier line on " + name + " stopped answering: " + why + ".\r\n" +
+                      "Check the cable and the adapter, then read again (Configuration > Read).");
+}
+
+// True when the line is down: a port that failed before, or fails now.
+bool failed()
+{
+    if (!state_.lineFault.empty())
+        return true;
+    if (!lineUp())
+        return false;
+    const std::string why = port_->deviceError();
+    if (why.empty())
+        return false;
+    lineDown(why);
+    return true;
+}
+
+// A send opens a port that a failure closed (the adapter may be back).
+void reopenAfterFault()
+{
+    if (state_.lineFault.empty() || !port_)
+        return;
+    if (port_->PortOpen() || port_->setPortOpen(true)) {
+        core::logTracewindow("Line open again: Com" + std::to_string(port_->CommPort()));
+        state_.lineFault.clear();
+    }
+}
+
 int waiting()
 {
     return static_cast<int>(state_.pendingInput.size()) + (lineUp() ? port_->InBufferCount() : 0);
@@ -41,24 +79,58 @@ bool expired() { return core::DeadlinePassed(state_.SerialTimer); }
 // slice ends), window events running.
 void idle() { platform::awaitInput(lineUp() ? port_ : nullptr, state_.SerialTimer.at); }
 
+enum class Echo { Clean, AfterOtherInput, Missed };
+
+// Waits up to 100 ms for the echo of c; input that is not the echo is dropped into `dropped`.
+Echo awaitEcho(char c, std::string& dropped)
+{
+    arm(kEchoWaitMs);
+    bool other = false;
+    for (;;) {
+        if (failed())
+            return Echo::Missed;
+        if (lineUp() && port_->InBufferCount() > 0) {
+            const std::string got = port_->Input(); // one character (InputLen 1)
+            if (!got.empty() && got[0] == c)
+                return other ? Echo::AfterOtherInput : Echo::Clean;
+            dropped += got;
+            other = true;
+            if (expired())
+                return Echo::Missed;
+            continue;
+        }
+        if (expired())
+            return Echo::Missed;
+        idle();
+    }
+}
+
 // Steps 5 to 9 of a send: drop stale input, then each character with its echo.
 void sendEchoed(const std::string& text)
 {
     takeInput();
+    state_.skipLineEnd = false;
+    if (failed())
+        return;
     if (lineUp())
         port_->setInputLen(1);
+    std::string dropped;
+    Echo last = Echo::Clean;
     for (char c : text) {
         if (lineUp())
             port_->Output(std::string(1, c));
-        arm(kEchoWaitMs);
-        while (!expired() && !(lineUp() && port_->InBufferCount() > 0))
-            idle();
-        // The echo is not compared with what was sent; a missing echo is no error.
-        if (lineUp())
-            port_->Input();
+        last = awaitEcho(c, dropped);
+        if (!state_.lineFault.empty())
+            break;
     }
     if (lineUp())
         port_->setInputLen(0);
+    if (!dropped.empty())
+        core::Tracewindow("Dropped (no echo): " + dropped);
+    if (!state_.lineFault.empty())
+        return;
+    // The LF's own echo may still come (late, or behind a stray line that ended with LF).
+    state_.skipLineEnd = !text.empty() && text.back() == '\n' && last != Echo::Clean;
     core::Delay(kAfterSendMs);
 }
 
@@ -68,13 +140,26 @@ void clearOutput()
         port_->setOutBufferCount(0);
 }
 
+// The first input of a reply: one bare LF is the late echo of the command's line end.
+void skipEchoedLineEnd(std::string& reply)
+{
+    if (!state_.skipLineEnd || reply.empty())
+        return;
+    if (reply[0] == '\n')
+        reply.erase(0, 1);
+    state_.skipLineEnd = false;
+}
+
 // Reads until an LF or the deadline already armed; the line is cut at its first LF
-// and what followed it stays waiting.
+// and what followed it stays waiting. A failed port ends it at once with "".
 std::string readLine()
 {
     std::string reply;
     for (;;) {
+        if (failed())
+            return "";
         reply += takeInput();
+        skipEchoedLineEnd(reply);
         if (reply.find('\n') != std::string::npos || expired())
             break;
         idle();
@@ -109,6 +194,7 @@ void resetTransportState() { state_ = TransportState{}; }
 
 void Pelox_Send(std::string cmd)
 {
+    reopenAfterFault();
     clearOutput();
     if (cmd.empty())
         return;
@@ -119,6 +205,7 @@ void Pelox_Send(std::string cmd)
 
 void Pelox_Send_NoTerm(const std::string& cmd)
 {
+    reopenAfterFault();
     clearOutput();
     if (cmd.empty())
         return;
@@ -142,10 +229,15 @@ std::string Pelox_Receive_Count(int count, int timeoutMs)
     std::string reply;
     bool more = true;
     while (!expired() && more) {
+        if (failed()) {
+            reply.clear();
+            break;
+        }
         // Counts what this call has read already, so characters that trickle in
         // end the wait as soon as count of them are there.
         more = static_cast<int>(reply.size()) + waiting() < count;
         reply += takeInput();
+        skipEchoedLineEnd(reply);
         if (more)
             idle();
         else
@@ -159,7 +251,7 @@ std::string Pelox_Receive_Count(int count, int timeoutMs)
 
 void Pelox_Query_Error()
 {
-    if (!deviceState().ErrAfterSend)
+    if (!deviceState().ErrAfterSend || !state_.lineFault.empty())
         return;
     Pelox_Send("Err?");
     arm(kErrReplyMs);
@@ -167,18 +259,31 @@ void Pelox_Query_Error()
     core::Tracewindow("received: " + answer);
 }
 
-bool Pelox_Assign_Address(int n, std::string* replyOut)
+AddressOutcome Pelox_Assign_Address_Checked(int n, std::string* replyOut)
 {
+    const int faults = state_.lineFaults;
+    const std::string name = "PELOX" + twoDigits(n);
     Pelox_Send_NoTerm("PELOX00 IDNUM" + twoDigits(n));
     const std::string reply = Pelox_Receive_Count(7, 300);
     if (replyOut)
         *replyOut = reply;
+    if (state_.lineFaults != faults)
+        return AddressOutcome::LineFailed;
     if (!reply.empty()) {
+        // Only the name asked for is confirmed: another name (a flipped bit, another
+        // amplifier) would give an address the chain read does not expect.
+        if (reply != name) {
+            core::logTracewindow("Address " + twoDigits(n) + ": answer \"" + reply + "\" is not " + name);
+            Pelox_Send_NoTerm("\n");
+            return state_.lineFaults != faults ? AddressOutcome::LineFailed : AddressOutcome::WrongAnswer;
+        }
         Pelox_Send_NoTerm(reply);
         const std::string scratch = Pelox_Receive_Count(2, 10000);
         const bool ok = scratch == "OK";
         Pelox_Send_NoTerm("\n");
-        return ok;
+        if (state_.lineFaults != faults)
+            return AddressOutcome::LineFailed;
+        return ok ? AddressOutcome::Taken : AddressOutcome::Refused;
     }
     // Nobody took the address: "PELOX01" & " Iden?" as one line. The raw part must
     // have left the port (and its echo come back) before the send below clears the
@@ -188,12 +293,20 @@ bool Pelox_Assign_Address(int n, std::string* replyOut)
     if (lineUp())
         port_->Output(raw);
     arm(kEchoWaitMs);
-    while (!expired() && lineUp() && (port_->OutBufferCount() > 0 || port_->InBufferCount() < static_cast<int>(raw.size())))
+    while (!expired() && !failed() && lineUp() &&
+           (port_->OutBufferCount() > 0 || port_->InBufferCount() < static_cast<int>(raw.size())))
         idle();
     Pelox_Send(" Iden?");
     Pelox_Receive(500);
-    return false;
+    return state_.lineFaults != faults ? AddressOutcome::LineFailed : AddressOutcome::NoAnswer;
 }
+
+bool Pelox_Assign_Address(int n, std::string* replyOut)
+{
+    return Pelox_Assign_Address_Checked(n, replyOut) == AddressOutcome::Taken;
+}
+
+int lineFaults() { return state_.lineFaults; }
 
 std::string Mlan_Line(const std::string& payload, int channel)
 {

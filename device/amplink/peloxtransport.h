@@ -29,12 +29,25 @@ struct TransportState {
     // Characters already taken from the port behind the LF of a reply line; they
     // count as waiting input until the next read takes them or a send drops them.
     std::string pendingInput;
+    // The last command's line end was not cleanly echoed (its echo missed, or other
+    // input came first): a bare LF before the reply is that echo, not an empty reply.
+    bool skipLineEnd = false;
+    // Why the port failed ("" while the line works). The port is closed then; every
+    // read returns "" at once and the next send opens it again.
+    std::string lineFault;
+    // How often the port failed; callers compare it around an exchange.
+    int lineFaults = 0;
 };
 TransportState& transportState();
 // Clears the state (the registered port stays).
 void resetTransportState();
 
+// A port that fails while the transport uses it (a hang-up, EIO: a USB adapter pulled)
+// ends the exchange at once: the port is closed, one message names it and says what to
+// do, and every read returns "" without waiting until a send has opened it again.
+//
 // Sends cmd and LF, one character at a time, each echo awaited (up to 100 ms) and dropped.
+// Input that is not the echo of the character sent (a stray line) is dropped as well.
 // An empty cmd sends nothing (the output buffer is still cleared).
 void Pelox_Send(std::string cmd);
 // As Pelox_Send, without the LF.
@@ -46,10 +59,22 @@ std::string Pelox_Receive(int timeoutMs);
 std::string Pelox_Receive_Count(int count, int timeoutMs);
 // When ErrAfterSend is on: sends "Err?" and traces the answer.
 void Pelox_Query_Error();
-// The address exchange "PELOX00 IDNUM" & nn (n formatted "00"): true when an
-// unaddressed amplifier took address n. reply (optional) receives the characters
-// the amplifier sent in answer.
+// The address exchange "PELOX00 IDNUM" & nn (n formatted "00"). Only the answer
+// "PELOX" & nn is sent back to be confirmed; any other answer is not (the lone LF ends
+// the exchange) and is WrongAnswer. reply (optional) receives the characters the
+// amplifier sent in answer.
+enum class AddressOutcome {
+    Taken,       // the amplifier confirmed address n with "OK"
+    NoAnswer,    // nobody answered: the chain ends before n
+    Refused,     // the right name came, then no "OK"
+    WrongAnswer, // the answer was not "PELOX" & nn
+    LineFailed,  // the port failed
+};
+AddressOutcome Pelox_Assign_Address_Checked(int n, std::string* reply = nullptr);
+// True when the outcome is Taken.
 bool Pelox_Assign_Address(int n, std::string* reply = nullptr);
+// The number of port failures so far (TransportState::lineFaults).
+int lineFaults();
 
 // The ":MLAN" line for a payload of hex digits on channel SelectedChannel, e.g.
 // I_C_3:MLAN 12, "058081000085" for payload 8081000085 on channel 3.

@@ -179,7 +179,9 @@ void awaitInput(SerialPort* port, TimePoint deadline)
 {
     auto& c = clock();
     const auto left = std::chrono::duration_cast<Micros>(deadline - c.now());
-    if (port && port->PortOpen() && port->canWaitForInput() && dynamic_cast<SystemClock*>(&c)) {
+    // A failed device wakes poll() at once: its waits sleep on the clock instead.
+    if (port && port->PortOpen() && port->canWaitForInput() && port->deviceError().empty() &&
+        dynamic_cast<SystemClock*>(&c)) {
         processEvents();
         if (left > Micros(0))
             port->waitForInput(std::min(left, kEventSlice));

@@ -59,11 +59,12 @@ public:
 
     // Sleeps (no CPU) until the device has received characters that no call has taken
     // yet, or maxWait has passed; true when there are such characters. A port with no
-    // device to wait on (canWaitForInput() false) returns false at once.
+    // device to wait on (canWaitForInput() false) returns false at once, and so does one
+    // whose device failed (deviceError() set, e.g. a tty that hung up).
     bool waitForInput(Micros maxWait);
     virtual bool canWaitForInput() const { return false; }
-    // Why the device failed while open (a read or write error such as EIO from a tty
-    // whose adapter was unplugged); "" while it works. Cleared when the port opens.
+    // Why the device failed while open (a read or write error such as EIO, or a hang-up:
+    // a tty whose adapter was unplugged); "" while it works and while it is closed.
     virtual std::string deviceError() const { return {}; }
 
 protected:

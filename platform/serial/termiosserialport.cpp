@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -124,6 +123,7 @@ void TermiosSerialPort::closeDevice()
     fd_ = -1;
     openedPath_.clear();
     unsent_.clear();
+    deviceError_.clear();
 }
 
 bool TermiosSerialPort::applySettings(const LineSettings& s) { return fd_ >= 0 && configure(fd_, s); }
@@ -146,8 +146,31 @@ void TermiosSerialPort::readAvailable(std::string& to)
         // of a pseudo-terminal closed). Nothing arrives; deviceError() says why.
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             noteError("read", errno);
+        // A hung-up tty reads as empty, like one with nothing waiting; only poll tells.
+        if (n == 0)
+            checkHangUp(0);
         break;
     }
+}
+
+bool TermiosSerialPort::checkHangUp(int waitMs)
+{
+    pollfd p{fd_, POLLIN, 0};
+    int n;
+    do
+        n = ::poll(&p, 1, waitMs);
+    while (n < 0 && errno == EINTR);
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        noteHangUp();
+        return true;
+    }
+    return false;
+}
+
+void TermiosSerialPort::noteHangUp()
+{
+    if (deviceError_.empty())
+        deviceError_ = openedPath_ + " hung up (" + std::strerror(EIO) + ")"; // what its writes return
 }
 
 void TermiosSerialPort::flushPending()
@@ -206,7 +229,7 @@ void TermiosSerialPort::dropOutput()
 
 bool TermiosSerialPort::waitReadable(Micros maxWait)
 {
-    if (fd_ < 0)
+    if (fd_ < 0 || !deviceError_.empty())
         return false;
     flushPending();
     pollfd p{fd_, POLLIN, 0};
@@ -216,13 +239,13 @@ bool TermiosSerialPort::waitReadable(Micros maxWait)
         const int n = ::poll(&p, 1, ms);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n > 0 && (p.revents & POLLIN) != 0)
-            return true;
-        // A hung-up or failed device is "ready" at once; wait out the time instead of
-        // letting the caller spin.
-        if (n != 0)
-            std::this_thread::sleep_for(maxWait);
-        return false;
+        // Linux reports a hung-up tty as readable too (POLLIN with POLLHUP or POLLERR),
+        // though a read finds nothing: the device failed, and deviceError() says so.
+        if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            noteHangUp();
+            return false;
+        }
+        return n > 0 && (p.revents & POLLIN) != 0;
     }
 }
 

@@ -31,6 +31,9 @@ protected:
 private:
     void flushPending();
     void noteError(const char* what, int code);
+    // True (and deviceError() set) when the tty has hung up.
+    bool checkHangUp(int waitMs);
+    void noteHangUp();
 
     std::string path_;
     std::string openedPath_;

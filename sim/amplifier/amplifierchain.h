@@ -36,7 +36,7 @@ public:
     void hostWrote(const std::string& bytes, TimePoint at) override;
     std::string sentBy(TimePoint now) override;
     // Time of the next character that waits to be sent, if any.
-    std::optional<TimePoint> nextDue() const;
+    std::optional<TimePoint> nextDue() const override;
 
     int amplifierCount() const { return static_cast<int>(amps_.size()); }
     // Position 1 .. amplifierCount() in the chain (1 = at the computer).

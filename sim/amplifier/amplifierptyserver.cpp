@@ -23,16 +23,21 @@ void onSignal(int) { stopRequested = true; }
 
 } // namespace
 
-AmplifierPtyServer::~AmplifierPtyServer()
+AmplifierPtyServer::~AmplifierPtyServer() { close(); }
+
+void AmplifierPtyServer::close()
 {
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
+    slave_ = master_ = -1;
+    unsent_.clear();
 }
 
 bool AmplifierPtyServer::open(std::string& error)
 {
+    close();
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
@@ -65,6 +70,10 @@ bool AmplifierPtyServer::step()
 {
     if (master_ < 0)
         return false;
+    if (chain_.hungUp()) {
+        close();
+        return true;
+    }
     bool moved = false;
     char buf[256];
     for (;;) {
@@ -79,6 +88,10 @@ bool AmplifierPtyServer::step()
         break;
     }
     unsent_ += chain_.sentBy(clock().now());
+    if (chain_.hungUp()) {
+        close();
+        return true;
+    }
     while (!unsent_.empty()) {
         const ssize_t n = ::write(master_, unsent_.data(), unsent_.size());
         if (n > 0) {

@@ -1,6 +1,8 @@
 #pragma once
-// Serves a simulated amplifier chain on a pseudo-terminal: the program (or a test)
-// opens the slave side as its serial port.
+// Serves a simulated amplifier chain (or any far end of a serial line) on a
+// pseudo-terminal: the program (or a test) opens the slave side as its serial port. A far
+// end that hangs up (SerialDevice::hungUp) closes the pseudo-terminal, so the slave side
+// hangs up as a tty whose USB adapter was pulled; open() makes a new one.
 
 #include "sim/amplifier/amplifierchain.h"
 
@@ -11,14 +13,16 @@ namespace platform::sim {
 
 class AmplifierPtyServer {
 public:
-    explicit AmplifierPtyServer(AmplifierChain& chain) : chain_(chain) {}
+    explicit AmplifierPtyServer(SerialDevice& chain) : chain_(chain) {}
     ~AmplifierPtyServer();
     AmplifierPtyServer(const AmplifierPtyServer&) = delete;
     AmplifierPtyServer& operator=(const AmplifierPtyServer&) = delete;
 
-    // Creates the pseudo-terminal (raw, 9600 8N1). The server keeps the slave side
-    // open itself, so clients may open and close it at will.
+    // Creates the pseudo-terminal (raw, 9600 8N1), a new one after a hang-up. The server
+    // keeps the slave side open itself, so clients may open and close it at will.
     bool open(std::string& error);
+    // True once the far end hung up and the pseudo-terminal was closed.
+    bool closed() const { return master_ < 0; }
     const std::string& slavePath() const { return slavePath_; }
 
     // Moves what is due in both directions once; true when anything moved.
@@ -27,7 +31,9 @@ public:
     void serve(const std::atomic<bool>& stop);
 
 private:
-    AmplifierChain& chain_;
+    void close();
+
+    SerialDevice& chain_;
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;

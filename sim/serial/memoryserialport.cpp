@@ -4,7 +4,7 @@ namespace platform {
 
 bool MemorySerialPort::openDevice(int commPort, const LineSettings& s, std::string& error)
 {
-    if (missing_) {
+    if (missing_ || (device_ && device_->hungUp())) {
         error = "Cannot open Com" + std::to_string(commPort) + ": no such port";
         return false;
     }
@@ -15,6 +15,10 @@ bool MemorySerialPort::openDevice(int commPort, const LineSettings& s, std::stri
 
 void MemorySerialPort::readAvailable(std::string& to)
 {
+    if (device_ && device_->hungUp()) {
+        incoming_.clear();
+        return;
+    }
     if (device_)
         incoming_ += device_->sentBy(clock().now());
     to += incoming_;

@@ -7,6 +7,7 @@
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     virtual void lineSettings(const LineSettings&) {}
     // The host sent a break.
     virtual void hostBreak(TimePoint) {}
+    // Time of the next character that waits to be sent, if the device knows it.
+    virtual std::optional<TimePoint> nextDue() const { return std::nullopt; }
+    // The far end has gone, as a pulled adapter: the line hangs up and cannot be opened.
+    virtual bool hungUp() const { return false; }
 };
 
 class MemorySerialPort final : public SerialPort {
@@ -44,6 +49,11 @@ public:
     void clearWritten() { written_.clear(); }
     // How often the output buffer was cleared.
     int outputClears() const { return outputClears_; }
+    // A far end that hung up fails the open line as a tty does.
+    std::string deviceError() const override
+    {
+        return PortOpen() && device_ && device_->hungUp() ? "the line hung up" : std::string();
+    }
 
 protected:
     bool openDevice(int commPort, const LineSettings& s, std::string& error) override;

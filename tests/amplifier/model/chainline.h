@@ -2,12 +2,14 @@
 // The serial line between the program and a simulated amplifier chain, in two forms
 // that the chain-read tests run on alike: an in-memory port on virtual time, and a
 // real pseudo-terminal served by a thread on real time. Either registers its port as
-// the transport's line.
+// the transport's line. Between the port and the chain sits a FaultLine with the rules
+// a test sets in `faults` before start (none: a clean line).
 
 #include "device/amplink/peloxtransport.h"
 #include "platform/serial/termiosserialport.h"
 #include "sim/amplifier/amplifierptyserver.h"
 #include "sim/amplifier/amplifiersimconfig.h"
+#include "sim/serial/faultline.h"
 #include "sim/serial/memoryserialport.h"
 #include "tests/kit/virtualclock.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace chain_line {
 
@@ -47,30 +50,44 @@ public:
     {
         port_.setPortOpen(false);
         chain_ = std::make_unique<AmplifierChain>(c);
-        port_.attach(chain_.get());
+        line_ = std::make_unique<platform::FaultLine>(*chain_);
+        for (const auto& r : faults)
+            line_->add(r);
+        port_.attach(line_.get());
         ASSERT_TRUE(port_.setPortOpen(true));
         device::setPeloxPort(&port_);
     }
     // The chain, once nothing runs on the far end any more.
     AmplifierChain& chain() { return *chain_; }
+    platform::FaultLine& line() { return *line_; }
     void stop() {}
     ~MemoryLine() { device::setPeloxPort(nullptr); }
+
+    std::vector<platform::FaultLine::Rule> faults;
 
 private:
     platform::VirtualClock clock_;
     platform::ScopedClock scoped_{clock_};
     platform::MemorySerialPort port_;
     std::unique_ptr<AmplifierChain> chain_;
+    std::unique_ptr<platform::FaultLine> line_;
 };
 
 class PtyLine {
 public:
     static constexpr bool kRealTime = true;
+    // May be called again for a fresh chain.
     void start(AmplifierSimConfig c)
     {
+        stop();
+        port_.setPortOpen(false);
+        stop_ = false;
         quickLine(c);
         chain_ = std::make_unique<AmplifierChain>(c);
-        server_ = std::make_unique<AmplifierPtyServer>(*chain_);
+        line_ = std::make_unique<platform::FaultLine>(*chain_);
+        for (const auto& r : faults)
+            line_->add(r);
+        server_ = std::make_unique<AmplifierPtyServer>(*line_);
         std::string error;
         ASSERT_TRUE(server_->open(error)) << error;
         thread_ = std::thread([this] { server_->serve(stop_); });
@@ -96,8 +113,11 @@ public:
         stop();
     }
 
+    std::vector<platform::FaultLine::Rule> faults;
+
 private:
     std::unique_ptr<AmplifierChain> chain_;
+    std::unique_ptr<platform::FaultLine> line_;
     std::unique_ptr<AmplifierPtyServer> server_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -266,14 +266,16 @@ TEST_F(PeloxModelTest, ReportedCountsAndNumbersAreClampedWithATraceLine)
     EXPECT_TRUE(traced("configuration value 1 70000 out of range"));
 }
 
-TEST_F(PeloxModelTest, UnknownTypeKeepsItsRootAndSaysSo)
+TEST_F(PeloxModelTest, UnknownTypeStopsTheReadWithAMessageAndStoresNothing)
 {
     read("amplifier Type 7000\nserial 77\namplifier Type 6180\nserial 78\nchannels 1\n");
-    EXPECT_EQ(model.tree.count(), 3);
-    EXPECT_EQ(model.tree.node(1).text, "Amplifier 1: Type 7000 Serial no.: 77");
-    EXPECT_EQ(model.tree.node(2).text, "Amplifier 2: Type 6180 Serial no.: 78");
-    EXPECT_TRUE(traced("Amplifier 1: unknown type \"Type 7000\""));
-    EXPECT_TRUE(box.shown.empty());
+    EXPECT_EQ(model.tree.count(), 0);
+    EXPECT_EQ(amplifierState().Amplifiers.size(), 1u);
+    ASSERT_EQ(box.prompts().size(), 1u);
+    EXPECT_EQ(box.prompts()[0], "Amplifier 1 reports the unknown type \"Type 7000\".\r\n"
+                                "Check the cabling of the amplifiers and read again (Configuration > Read).");
+    // Nothing more went out after its "conf?".
+    EXPECT_EQ(line.chain().lines().back(), "conf?");
 }
 
 TEST_F(PeloxModelTest, AddressingStopsAtTwoDigits)

@@ -6,7 +6,10 @@
 #include "device/base/devicestate.h"
 #include "device/state/devicelayer.h"
 #include "platform/base/scopedhook.h"
+#include "platform/base/messagebox.h"
+#include "sim/serial/faultline.h"
 #include "sim/serial/memoryserialport.h"
+#include "tests/kit/scriptedmessagebox.h"
 #include "scripteddevice.h"
 #include "tests/kit/memorytrace.h"
 #include "tests/kit/virtualclock.h"
@@ -81,14 +84,33 @@ TEST_F(TransportTest, MissingEchoCostsEachCharacterItsWait)
     EXPECT_LT(elapsedMs(), 3 * 102 + 55);
 }
 
-TEST_F(TransportTest, LateEchoIsTakenAsTheNextCharacterEcho)
+TEST_F(TransportTest, LateEchoIsNeitherTheNextEchoNorAnEmptyReply)
 {
-    // An echo later than 100 ms is not waited for; it is dropped by a later wait.
+    // An echo later than 100 ms is not waited for, nor taken for the next character's.
     far.echoDelay = 150ms;
+    answerLines([](const std::string& l) { return l == "x" ? "0\n" : ""; });
     device::Pelox_Send("x");
     EXPECT_EQ(far.received, "x\n");
-    EXPECT_GE(elapsedMs(), 100 + 50);
-    EXPECT_LT(elapsedMs(), 100 + 50 + 60);
+    EXPECT_GE(elapsedMs(), 2 * 100 + 50);
+    EXPECT_LT(elapsedMs(), 2 * 100 + 50 + 10);
+    // The LF's echo arrives ahead of the reply: it does not end the reply as an empty line.
+    EXPECT_EQ(device::Pelox_Receive(1000), "0");
+}
+
+TEST_F(TransportTest, InputThatIsNotTheEchoIsDropped)
+{
+    // A status line arrives right after the command, before the echo of its LF.
+    answerLines([](const std::string& l) { return l == "I_C_1:T_S?" ? "0.0102,V/M/S2\n" : ""; });
+    platform::FaultLine line(far);
+    platform::FaultLine::Rule stray;
+    stray.fault = platform::FaultLine::Fault::Stray;
+    stray.afterHost = "I_C_1:T_S?\n";
+    stray.text = "0.5,V/PA\n";
+    line.add(stray);
+    port.attach(&line);
+    device::Pelox_Send("I_C_1:T_S?");
+    EXPECT_EQ(device::Pelox_Receive(1000), "0.0102,V/M/S2");
+    EXPECT_EQ(trace.lines[1], "Dropped (no echo): 0.5,V/PA");
 }
 
 TEST_F(TransportTest, NoTermSendsTextAsItIs)
@@ -360,6 +382,51 @@ TEST_F(TransportTest, MlanTransactionSendsPayloadThenQuery)
     answerLines([](const std::string& l) { return l == "I_C_1:MLAN?" ? std::string("I_C_1:MLAN 8, \"040A017F\"\n") : std::string(); });
     EXPECT_EQ(device::Mlan_Transaction("0A0201FF85"), "8,\"040A017F\"");
     EXPECT_EQ(far.received, "I_C_1:MLAN 12, \"050A0201FF85\"\nI_C_1:MLAN?\n");
+}
+
+// The far end goes as a pulled adapter does, mid-reply, and comes back.
+TEST_F(TransportTest, HungUpLineEndsTheExchangeAtOnceAndASendOpensItAgain)
+{
+    platform::ScriptedMessageBox box;
+    platform::ScopedMessageBox boxScope{box};
+    answerLines([](const std::string& l) { return l == "conf?" ? "0000101,Type 6180,1,0,0,2,0,0,4\n" : ""; });
+    far.charInterval = 1ms;
+    platform::FaultLine line(far);
+    platform::FaultLine::Rule pull;
+    pull.fault = platform::FaultLine::Fault::HangUp;
+    pull.afterHost = "conf?\n";
+    pull.skip = 6;
+    line.add(pull);
+    port.attach(&line);
+    port.setPortOpen(false);
+    port.setCommPort(4);
+    ASSERT_TRUE(port.setPortOpen(true));
+
+    device::Pelox_Send("conf?");
+    mark();
+    EXPECT_EQ(device::Pelox_Receive(10000), "");
+    EXPECT_LT(sinceMarkMs(), 20);
+    EXPECT_FALSE(port.PortOpen());
+    ASSERT_EQ(box.prompts().size(), 1u);
+    EXPECT_EQ(box.prompts()[0], "The amplifier line on Com4 stopped answering: the line hung up.\r\n"
+                                "Check the cable and the adapter, then read again (Configuration > Read).");
+    EXPECT_EQ(device::lineFaults(), 1);
+
+    // While it is gone, every exchange ends at once, and no further message comes.
+    mark();
+    device::Pelox_Send("conf?");
+    EXPECT_EQ(device::Pelox_Receive(10000), "");
+    EXPECT_EQ(device::Pelox_Receive_Count(7, 300), "");
+    EXPECT_FALSE(device::Pelox_Assign_Address(1));
+    EXPECT_EQ(sinceMarkMs(), 0);
+    EXPECT_EQ(box.prompts().size(), 1u);
+
+    // Plugged back: the next send opens the port.
+    line.plugBack();
+    device::Pelox_Send("conf?");
+    EXPECT_TRUE(port.PortOpen());
+    EXPECT_EQ(device::Pelox_Receive(10000), "0000101,Type 6180,1,0,0,2,0,0,4");
+    EXPECT_EQ(box.prompts().size(), 1u);
 }
 
 TEST(TransportWithoutPort, SilentLine)

@@ -175,4 +175,26 @@ TEST(TermiosWait, SleepsUntilInputArrivesOrTheTimeIsUp)
     EXPECT_LT(steady_clock::now() - t2, milliseconds(500));
 }
 
+// The far end closes (a pulled USB adapter hangs the tty up the same way): poll still
+// reports the tty readable, a read finds nothing; the port says why, and a wait for input
+// ends without claiming input.
+TEST(TermiosWait, HungUpTtyIsADeviceErrorNotInput)
+{
+    auto pty = std::make_unique<Pty>();
+    ASSERT_FALSE(pty->slave.empty());
+    platform::TermiosSerialPort port;
+    port.setDevicePath(pty->slave);
+    ASSERT_TRUE(port.setPortOpen(true)) << port.lastError();
+    EXPECT_EQ(port.deviceError(), "");
+    const std::string slave = pty->slave;
+    pty.reset();
+
+    EXPECT_EQ(port.Input(), "");
+    EXPECT_EQ(port.deviceError(), slave + " hung up (Input/output error)");
+    EXPECT_FALSE(port.waitForInput(std::chrono::milliseconds(2000)));
+    EXPECT_EQ(port.InBufferCount(), 0);
+    EXPECT_TRUE(port.setPortOpen(false));
+    EXPECT_EQ(port.deviceError(), "");
+}
+
 } // namespace
