@@ -1,11 +1,20 @@
 #include "platform/qt/qtfiledialogs.h"
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/textfit.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStringList>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +31,38 @@ QString qtNameFilters(const std::string& filter)
         out << caption + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     }
     return out.join(";;");
+}
+
+void fitFileDialog(QFileDialog& d)
+{
+    // The parts of Qt's own dialog (a native dialog has none of them).
+    auto* tree = d.findChild<QTreeView*>("treeView");
+    auto* folder = d.findChild<QComboBox*>("lookInCombo");
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    const auto fit = [&d, tree, folder, name] {
+        if (folder)
+            fitComboToEntries(*folder);
+        if (name)
+            fitLineEditToText(*name);
+        if (!tree || !tree->model())
+            return;
+        const int room = screenWidthFor(d);
+        int columns = 0;
+        for (int c = 0; c < tree->header()->count(); ++c) {
+            if (tree->isColumnHidden(c))
+                continue;
+            tree->resizeColumnToContents(c);
+            tree->setColumnWidth(c, std::min(tree->columnWidth(c), room));
+            columns += tree->columnWidth(c);
+        }
+        // The dialog widened by what the columns lack of the list's width.
+        const int lack = columns + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth() - tree->width();
+        if (lack > 0 && d.isVisible())
+            d.resize(std::min(d.width() + lack, room), d.height());
+    };
+    if (auto* model = d.findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &d, [fit](const QString&) { fit(); });
+    fit();
 }
 
 FileDialogResult QtFileDialogs::show(const FileDialogRequest& r)
@@ -59,6 +100,7 @@ FileDialogResult QtFileDialogs::show(const FileDialogRequest& r)
         if (!r.fileName.empty())
             d.selectFile(fromCp1252(r.fileName));
     }
+    fitFileDialog(d);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return res;
     res.outcome = FileDialogResult::Chosen;

@@ -1,0 +1,60 @@
+// Qt's file dialog as the program sets it up: in the detail view, a folder with a long
+// file name shows that name whole in its column, and every column beside it, on a
+// desktop's screen.
+
+#include "platform/qt/qtfiledialogs.h"
+#include "tests/support/qtapp.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
+{
+    testing_support::ensureApplicationOnScreen(1920, 1080);
+    testing_support::TempDir dir;
+    const QString longName = "Bridge sensor of the left wing root, calibrated at the second test bench.tds";
+    QFile f(QString::fromStdString((dir / longName.toStdString()).string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Memory Fileformat 1.2\r\n");
+    f.close();
+
+    QFileDialog d(nullptr, "Read TEDS");
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setViewMode(QFileDialog::Detail);
+    auto* model = d.findChild<QFileSystemModel*>();
+    auto* tree = d.findChild<QTreeView*>("treeView");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(tree, nullptr);
+    platform::fitFileDialog(d);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    d.show();
+    d.setDirectory(QString::fromStdString(dir.path().string()));
+    // The folder is listed by the model's own thread.
+    while (loaded.isEmpty() || model->rowCount(model->index(d.directory().absolutePath())) < 1)
+        ASSERT_TRUE(loaded.wait(10000));
+    QCoreApplication::processEvents();
+
+    int columns = 0;
+    for (int c = 0; c < tree->header()->count(); ++c) {
+        if (tree->isColumnHidden(c))
+            continue;
+        SCOPED_TRACE(c);
+        EXPECT_GE(tree->columnWidth(c), static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(c));
+        columns += tree->columnWidth(c);
+    }
+    const QFontMetrics fm(tree->font());
+    EXPECT_GT(tree->columnWidth(0), fm.horizontalAdvance(longName));
+    // Side by side in the list, none pushed out of sight.
+    EXPECT_LE(columns, tree->viewport()->width());
+}
+
+} // namespace
