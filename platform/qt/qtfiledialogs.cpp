@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
@@ -39,7 +40,16 @@ void fitFileDialog(QFileDialog& d)
     auto* tree = d.findChild<QTreeView*>("treeView");
     auto* folder = d.findChild<QComboBox*>("lookInCombo");
     auto* name = d.findChild<QLineEdit*>("fileNameEdit");
-    const auto fit = [&d, tree, folder, name] {
+    auto* places = d.findChild<QListView*>("sidebar");
+    const auto fit = [&d, tree, folder, name, places] {
+        if (places && places->model()) {
+            // The places' names whole beside their icons, within a third of the screen.
+            QStringList entries;
+            for (int r = 0; r < places->model()->rowCount(); ++r)
+                entries << places->model()->index(r, 0).data().toString();
+            const int want = itemViewWidthFor(*places, entries) + places->iconSize().width() + 8;
+            places->setMinimumWidth(std::min(want, screenWidthFor(d) / 3));
+        }
         if (folder)
             fitComboToEntries(*folder);
         if (name)

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -55,6 +56,15 @@ TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
     EXPECT_GT(tree->columnWidth(0), fm.horizontalAdvance(longName));
     // Side by side in the list, none pushed out of sight.
     EXPECT_LE(columns, tree->viewport()->width());
+    // The places beside the list show their names whole.
+    auto* places = d.findChild<QListView*>("sidebar");
+    ASSERT_NE(places, nullptr);
+    const QFontMetrics pm(places->font());
+    for (int r = 0; r < places->model()->rowCount(); ++r) {
+        const QString place = places->model()->index(r, 0).data().toString();
+        SCOPED_TRACE(place.toStdString());
+        EXPECT_LE(pm.horizontalAdvance(place) + places->iconSize().width(), places->viewport()->width());
+    }
 }
 
 } // namespace
