@@ -12,7 +12,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStringList>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -41,38 +43,60 @@ void fitFileDialog(QFileDialog& d)
     auto* folder = d.findChild<QComboBox*>("lookInCombo");
     auto* name = d.findChild<QLineEdit*>("fileNameEdit");
     auto* places = d.findChild<QListView*>("sidebar");
-    const auto fit = [&d, tree, folder, name, places] {
+    auto* split = d.findChild<QSplitter*>("splitter");
+    const auto fit = [&d, tree, folder, name, places, split] {
+        const int room = screenWidthFor(d);
+        int grow = 0;  // what the dialog lacks of its width
         if (places && places->model()) {
             // The places' names whole beside their icons, within a third of the screen.
             QStringList entries;
             for (int r = 0; r < places->model()->rowCount(); ++r)
                 entries << places->model()->index(r, 0).data().toString();
-            const int want = itemViewWidthFor(*places, entries) + places->iconSize().width() + 8;
-            places->setMinimumWidth(std::min(want, screenWidthFor(d) / 3));
+            const int want = std::min(itemViewWidthFor(*places, entries) + places->iconSize().width() + 8, room / 3);
+            places->setMinimumWidth(want);
+            if (split && split->count() == 2 && d.isVisible()) {
+                QList<int> sizes = split->sizes();
+                if (sizes[0] < want) {
+                    grow += want - sizes[0];
+                    sizes[1] += want - sizes[0];
+                    sizes[0] = want;
+                    split->setSizes(sizes);
+                }
+            }
         }
         if (folder)
             fitComboToEntries(*folder);
         if (name)
             fitLineEditToText(*name);
-        if (!tree || !tree->model())
-            return;
-        const int room = screenWidthFor(d);
-        int columns = 0;
-        for (int c = 0; c < tree->header()->count(); ++c) {
-            if (tree->isColumnHidden(c))
-                continue;
-            tree->resizeColumnToContents(c);
-            tree->setColumnWidth(c, std::min(tree->columnWidth(c), room));
-            columns += tree->columnWidth(c);
+        if (tree && tree->model()) {
+            int columns = 0;
+            for (int c = 0; c < tree->header()->count(); ++c) {
+                if (tree->isColumnHidden(c))
+                    continue;
+                tree->resizeColumnToContents(c);
+                tree->setColumnWidth(c, std::min(tree->columnWidth(c), room));
+                columns += tree->columnWidth(c);
+            }
+            grow += std::max(0, columns + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth() - tree->width());
         }
-        // The dialog widened by what the columns lack of the list's width.
-        const int lack = columns + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth() - tree->width();
-        if (lack > 0 && d.isVisible())
-            d.resize(std::min(d.width() + lack, room), d.height());
+        if (grow > 0 && d.isVisible())
+            d.resize(std::min(d.width() + grow, room), d.height());
     };
+    // Once the entries of a folder came or changed, after the view has taken them (one fit
+    // for many changes).
+    auto* soon = new QTimer(&d);
+    soon->setSingleShot(true);
+    soon->setInterval(0);
+    QObject::connect(soon, &QTimer::timeout, &d, fit);
+    const auto fitSoon = [soon] { soon->start(); };
     if (auto* model = d.findChild<QFileSystemModel*>())
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &d, [fit](const QString&) { fit(); });
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, soon, fitSoon);
+    if (tree && tree->model()) {
+        QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, soon, fitSoon);
+        QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, soon, fitSoon);
+    }
     fit();
+    fitSoon();  // once shown
 }
 
 FileDialogResult QtFileDialogs::show(const FileDialogRequest& r)

@@ -8,10 +8,9 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
-#include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -31,17 +30,15 @@ TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
     QFileDialog d(nullptr, "Read TEDS");
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setViewMode(QFileDialog::Detail);
-    auto* model = d.findChild<QFileSystemModel*>();
     auto* tree = d.findChild<QTreeView*>("treeView");
-    ASSERT_NE(model, nullptr);
     ASSERT_NE(tree, nullptr);
     platform::fitFileDialog(d);
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     d.show();
     d.setDirectory(QString::fromStdString(dir.path().string()));
-    // The folder is listed by the model's own thread.
-    while (loaded.isEmpty() || model->rowCount(model->index(d.directory().absolutePath())) < 1)
-        ASSERT_TRUE(loaded.wait(10000));
+    // The folder is listed by the model's own thread; the dialog fits its columns once the
+    // view has the entries.
+    const QFontMetrics fm(tree->font());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->columnWidth(0) > fm.horizontalAdvance(longName); }, 20000));
     QCoreApplication::processEvents();
 
     int columns = 0;
@@ -52,8 +49,7 @@ TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
         EXPECT_GE(tree->columnWidth(c), static_cast<const QAbstractItemView*>(tree)->sizeHintForColumn(c));
         columns += tree->columnWidth(c);
     }
-    const QFontMetrics fm(tree->font());
-    EXPECT_GT(tree->columnWidth(0), fm.horizontalAdvance(longName));
+    ASSERT_GE(tree->model()->rowCount(tree->rootIndex()), 1);
     // Side by side in the list, none pushed out of sight.
     EXPECT_LE(columns, tree->viewport()->width());
     // The places beside the list show their names whole.
