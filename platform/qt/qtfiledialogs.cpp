@@ -48,11 +48,10 @@ void fitFileDialog(QFileDialog& d)
         const int room = screenWidthFor(d);
         int grow = 0;  // what the dialog lacks of its width
         if (places && places->model()) {
-            // The places' names whole beside their icons, within a third of the screen.
-            QStringList entries;
-            for (int r = 0; r < places->model()->rowCount(); ++r)
-                entries << places->model()->index(r, 0).data().toString();
-            const int want = std::min(itemViewWidthFor(*places, entries) + places->iconSize().width() + 8, room / 3);
+            // The places' names whole beside their icons (as the list draws its entries),
+            // within a third of the screen.
+            const int entries = static_cast<const QAbstractItemView*>(places)->sizeHintForColumn(0);
+            const int want = std::min(entries + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width(), room / 3);
             places->setMinimumWidth(want);
             if (split && split->count() == 2 && d.isVisible()) {
                 QList<int> sizes = split->sizes();

@@ -1,6 +1,6 @@
 // Qt's file dialog as the program sets it up: in the detail view, a folder with a long
-// file name shows that name whole in its column, and every column beside it, on a
-// desktop's screen.
+// file name shows that name whole in its column, and every column beside it, and a place
+// with a long name shows it whole, on a desktop's screen.
 
 #include "platform/qt/qtfiledialogs.h"
 #include "tests/support/qtapp.h"
@@ -12,6 +12,9 @@
 #include <QListView>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,12 @@ TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
     f.write("Memory Fileformat 1.2\r\n");
     f.close();
 
+    const auto place = dir / "Calibration certificates of the left wing";
+    std::filesystem::create_directory(place);
+
     QFileDialog d(nullptr, "Read TEDS");
     d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setSidebarUrls({QUrl::fromLocalFile(QString::fromStdString(place.string()))});
     d.setViewMode(QFileDialog::Detail);
     auto* tree = d.findChild<QTreeView*>("treeView");
     ASSERT_NE(tree, nullptr);
@@ -55,12 +62,8 @@ TEST(FileDialogFit, TheDetailColumnsShowTheirEntriesWhole)
     // The places beside the list show their names whole.
     auto* places = d.findChild<QListView*>("sidebar");
     ASSERT_NE(places, nullptr);
-    const QFontMetrics pm(places->font());
-    for (int r = 0; r < places->model()->rowCount(); ++r) {
-        const QString place = places->model()->index(r, 0).data().toString();
-        SCOPED_TRACE(place.toStdString());
-        EXPECT_LE(pm.horizontalAdvance(place) + places->iconSize().width(), places->viewport()->width());
-    }
+    ASSERT_EQ(places->model()->rowCount(), 1);
+    EXPECT_GE(places->viewport()->width(), static_cast<const QAbstractItemView*>(places)->sizeHintForColumn(0));
 }
 
 } // namespace
