@@ -12,7 +12,7 @@ Starting::Starting() : QWidget(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopH
     auto* title = new QLabel("<h1>Tedsmith</h1><p>TEDS editor for smart transducers</p><p>Starting...</p>", this);
     title->setAlignment(Qt::AlignCenter);
     lay->addWidget(title);
-    setStyleSheet("background: #c0dcc0;");
+    setStyleSheet("background: #c0dcc0; color: black;");
     resize(360, 180);
 }
 

@@ -3,6 +3,7 @@
 #include "core/lists/listsstate.h"
 #include "editor/infowindow/abstractcontrol.h"
 #include "platform/qt/cp1252.h"
+#include "platform/qt/textfit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -120,6 +121,8 @@ void NewRemapTemplate::buildUi()
     cmd->addWidget(nofocus);
     cmd->addWidget(Cancel_Button);
     top->addWidget(cmdFrame);
+    for (QComboBox* c : {UgidSelector, SelectTemplate, Manufacturers, ManufacturerField})
+        tips_[c] = c->toolTip();
     for (auto* b : {Command1, Cancel_Button, nofocus, CopyManu_template}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -174,8 +177,15 @@ void NewRemapTemplate::fill(QComboBox* c, const std::vector<std::string>& items,
         for (const auto& s : items)
             c->addItem(platform::fromCp1252(s));
         shown = items;
+        // Wide enough for the longest entry: the dialog grows with it.
+        platform::fitComboToEntries(*c);
     }
     c->setCurrentIndex(selected);
+    // An entry too wide for the screen: the tooltip carries it whole.
+    QString tip = tips_[c];
+    if (c->currentIndex() >= 0 && c->itemData(c->currentIndex(), Qt::ToolTipRole).isValid())
+        tip += "\n" + c->currentText();
+    c->setToolTip(tip);
 }
 
 void NewRemapTemplate::Remap_Nofocus()

@@ -79,6 +79,7 @@ private:
     bool syncing_ = false;
     int listListener_ = 0;
     std::map<const QComboBox*, std::vector<std::string>> shown_;  // entries each box holds
+    std::map<const QComboBox*, QString> tips_;                      // each box's own tooltip
 };
 
 } // namespace editor

@@ -7,6 +7,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -70,6 +72,10 @@ TransferFunction::TransferFunction(QWidget* parent) : QDialog(parent)
     setObjectName("TransferFunction");
     setWindowTitle("Tedsmith - Transfer function");
     auto* form = new QFormLayout(this);
+    auto* bar = new QMenuBar(this);
+    mnuview = bar->addMenu("dummy");
+    mnuview->setObjectName("mnuview");
+    form->setMenuBar(bar);
     NodeID = value(this, "NodeID", "");
     form->addRow("Node ID:", NodeID);
     Title = value(this, "Title", "Template title");

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 namespace editor {
 
@@ -45,6 +46,8 @@ public:
     QLabel* Title = nullptr;
     QLabel* NodeID = nullptr;
     QLineEdit* ActTemp = nullptr;
+    // The window's one menu, "dummy", without items.
+    QMenu* mnuview = nullptr;
 };
 
 } // namespace editor

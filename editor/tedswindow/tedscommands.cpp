@@ -24,12 +24,12 @@ void TedsCommands::nodeMenu(int index)
 {
     switch (index) {
     case NodeRead:
-        doc_.TedsBuf.Status = core::TedsStatusNotRead;
-        view_.postJob(TedsJob::ReadNode);
-        break;
     case NodeReadForce:
+        // The read replaces the TEDS on show: changes that exist nowhere else are asked about.
+        if (!view_.mayReplaceTeds())
+            break;
         doc_.TedsBuf.Status = core::TedsStatusNotRead;
-        view_.postJob(TedsJob::ReadNodeForce);
+        view_.postJob(index == NodeRead ? TedsJob::ReadNode : TedsJob::ReadNodeForce);
         break;
     case NodeWrite:
         view_.postJob(TedsJob::WriteNode);

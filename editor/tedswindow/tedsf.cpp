@@ -114,6 +114,10 @@ void TedsF::Form_Load()
 
 void TedsF::syncMenus()
 {
+    if (!mnuFileMenu)
+        return;
+    // The one place the tick of "Read only mode" is set from: the lock the grid shows.
+    menus.showLock(doc.lockState());
     mnuFileMenu->menuAction()->setVisible(menus.fileVisible);
     mnuNodeMenu->menuAction()->setVisible(menus.nodeVisible);
     mnuTemplateMenu->menuAction()->setVisible(menus.templateVisible);

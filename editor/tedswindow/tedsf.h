@@ -178,7 +178,11 @@ private:
     // TedsDocumentObserver
     void textsChanged() override { syncDocument(); }
     void layoutChanged() override { syncDocument(); }
-    void locksChanged() override { syncDocument(); }
+    void locksChanged() override
+    {
+        syncDocument();
+        syncMenus();
+    }
     void showNodeList() override { ShowNodeList(); }
 };
 

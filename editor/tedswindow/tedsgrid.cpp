@@ -19,11 +19,19 @@ namespace editor {
 
 namespace {
 
-void showLock(QLineEdit* box, bool locked)
+void showLock(QLineEdit* box, bool locked, QPalette p)
 {
     box->setReadOnly(locked);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, locked ? box->palette().color(QPalette::Window) : QColor(0xE0, 0xE0, 0xE0));
+    // Background and text as a pair, over the grid's palette p: a locked box in the
+    // window's colours, an editable one light grey with dark text, whatever the desktop's
+    // palette.
+    if (locked) {
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        p.setColor(QPalette::Text, p.color(QPalette::WindowText));
+    } else {
+        p.setColor(QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+        p.setColor(QPalette::Text, QColor(Qt::black));
+    }
     box->setPalette(p);
 }
 
@@ -100,7 +108,6 @@ void TedsGrid::showDocument()
         }
         Col2[k]->setToolTip(text(doc_.shownTooltip(k)));
         Col2[k]->setVisible(r.visible);
-        showLock(Col2[k], r.locked);
         gaps_[static_cast<std::size_t>(k)]->setVisible(r.visible && r.groupGap);
     }
     if (LbL_RS->text() != text(doc_.nodeIdShown())) {
@@ -108,10 +115,25 @@ void TedsGrid::showDocument()
         platform::showFromStart(*LbL_RS);
     }
     LbL_RS->setToolTip(text(doc_.nodeIdShownTooltip()));
-    showLock(LbL_RS, doc_.NodeIdLocked);
+    showLocks();
     LblCRC256->setText(text(doc_.crcShown()));
     LblCRC256->setToolTip(text(doc_.crcShownTooltip()));
     syncing_ = false;
+}
+
+void TedsGrid::showLocks()
+{
+    for (int k = 0; k < kRowCount; ++k)
+        showLock(Col2[k], doc_.rows[static_cast<std::size_t>(k)].locked, palette());
+    showLock(LbL_RS, doc_.NodeIdLocked, palette());
+}
+
+void TedsGrid::changeEvent(QEvent* event)
+{
+    QScrollArea::changeEvent(event);
+    // The desktop's palette changed: the boxes' colours follow it.
+    if (event->type() == QEvent::PaletteChange && LbL_RS)
+        showLocks();
 }
 
 bool TedsGrid::eventFilter(QObject* watched, QEvent* event)

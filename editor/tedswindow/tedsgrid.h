@@ -64,9 +64,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void build();
+    // Each box read only or editable, with its colours.
+    void showLocks();
     void fitValueBoxes();
 
     TedsDocument& doc_;

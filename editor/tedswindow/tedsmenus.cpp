@@ -1,5 +1,7 @@
 #include "editor/tedswindow/tedsmenus.h"
 
+#include "editor/model/rowdisplay.h"
+
 namespace editor {
 
 namespace {
@@ -71,6 +73,12 @@ void TedsMenus::setDescription(bool on)
 {
     mnuTemplate[TemplateShowDescription].checked = on;
     mnuTemplate[TemplateReadOnly].enabled = !on;
+}
+
+void TedsMenus::showLock(int lockState)
+{
+    if (lockState == LockReadOnly || lockState == LockEditing)
+        mnuTemplate[TemplateReadOnly].checked = lockState == LockReadOnly;
 }
 
 } // namespace editor

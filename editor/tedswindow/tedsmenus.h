@@ -45,6 +45,9 @@ struct TedsMenus {
     void hideForNodeList();
     // "Show Description" toggled: the new check, and "Read only mode" greyed while on.
     void setDescription(bool on);
+    // The tick of "Read only mode" as the grid's lock state: ticked read only, unticked
+    // editing; while descriptions are shown it keeps the mode the values come back in.
+    void showLock(int lockState);
 };
 
 } // namespace editor

@@ -1,11 +1,23 @@
 #include "platform/qt/qtfiledialogs.h"
 
 #include "platform/qt/cp1252.h"
+#include "platform/qt/textfit.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -22,6 +34,68 @@ QString qtNameFilters(const std::string& filter)
         out << caption + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
     }
     return out.join(";;");
+}
+
+void fitFileDialog(QFileDialog& d)
+{
+    // The parts of Qt's own dialog (a native dialog has none of them).
+    auto* tree = d.findChild<QTreeView*>("treeView");
+    auto* folder = d.findChild<QComboBox*>("lookInCombo");
+    auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+    auto* places = d.findChild<QListView*>("sidebar");
+    auto* split = d.findChild<QSplitter*>("splitter");
+    const auto fit = [&d, tree, folder, name, places, split] {
+        const int room = screenWidthFor(d);
+        int grow = 0;  // what the dialog lacks of its width
+        if (places && places->model()) {
+            // The places' names whole beside their icons (as the list draws its entries),
+            // within a third of the screen.
+            const int entries = static_cast<const QAbstractItemView*>(places)->sizeHintForColumn(0);
+            const int want = std::min(entries + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width(), room / 3);
+            places->setMinimumWidth(want);
+            if (split && split->count() == 2 && d.isVisible()) {
+                QList<int> sizes = split->sizes();
+                if (sizes[0] < want) {
+                    grow += want - sizes[0];
+                    sizes[1] += want - sizes[0];
+                    sizes[0] = want;
+                    split->setSizes(sizes);
+                }
+            }
+        }
+        if (folder)
+            fitComboToEntries(*folder);
+        if (name)
+            fitLineEditToText(*name);
+        if (tree && tree->model()) {
+            int columns = 0;
+            for (int c = 0; c < tree->header()->count(); ++c) {
+                if (tree->isColumnHidden(c))
+                    continue;
+                tree->resizeColumnToContents(c);
+                tree->setColumnWidth(c, std::min(tree->columnWidth(c), room));
+                columns += tree->columnWidth(c);
+            }
+            grow += std::max(0, columns + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth() - tree->width());
+        }
+        if (grow > 0 && d.isVisible())
+            d.resize(std::min(d.width() + grow, room), d.height());
+    };
+    // Once the entries of a folder came or changed, after the view has taken them (one fit
+    // for many changes).
+    auto* soon = new QTimer(&d);
+    soon->setSingleShot(true);
+    soon->setInterval(0);
+    QObject::connect(soon, &QTimer::timeout, &d, fit);
+    const auto fitSoon = [soon] { soon->start(); };
+    if (auto* model = d.findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, soon, fitSoon);
+    if (tree && tree->model()) {
+        QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, soon, fitSoon);
+        QObject::connect(tree->model(), &QAbstractItemModel::layoutChanged, soon, fitSoon);
+    }
+    fit();
+    fitSoon();  // once shown
 }
 
 FileDialogResult QtFileDialogs::show(const FileDialogRequest& r)
@@ -59,6 +133,7 @@ FileDialogResult QtFileDialogs::show(const FileDialogRequest& r)
         if (!r.fileName.empty())
             d.selectFile(fromCp1252(r.fileName));
     }
+    fitFileDialog(d);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return res;
     res.outcome = FileDialogResult::Chosen;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -17,6 +18,11 @@ class QtFileDialogs final : public FileDialogService {
 public:
     FileDialogResult show(const FileDialogRequest& request) override;
 };
+
+// Qt's own file dialog sized to what it shows: the columns of its detail view as wide as
+// their widest entry, each time a folder is listed, and the dialog wide enough for them;
+// the folder box and the name line as wide as their paths (each within the screen).
+void fitFileDialog(QFileDialog& dialog);
 
 // "A|*.a|B|*.b" as Qt's name filters "A (*.a);;B (*.b)".
 QString qtNameFilters(const std::string& filter);

@@ -1,12 +1,14 @@
 #include "platform/qt/textfit.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -55,6 +57,36 @@ void fitListToEntries(QListWidget& list)
     for (int i = 0; i < list.count(); ++i)
         entries << list.item(i)->text();
     list.setMinimumWidth(std::min(itemViewWidthFor(list, entries), screenWidthFor(list)));
+}
+
+int comboWidthFor(const QComboBox& combo, const QStringList& entries)
+{
+    // As the combo box sizes itself to its contents: the widest text, the style's frame,
+    // margins and arrow around it.
+    const QFontMetrics fm(combo.font());
+    int widest = 0;
+    for (const QString& e : entries)
+        widest = std::max(widest, fm.horizontalAdvance(e));
+    QStyleOptionComboBox opt;
+    opt.initFrom(&combo);
+    opt.editable = combo.isEditable();
+    opt.frame = combo.hasFrame();
+    return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widest, fm.height()), &combo).width();
+}
+
+void fitComboToEntries(QComboBox& combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo.count(); ++i)
+        entries << combo.itemText(i);
+    const int room = screenWidthFor(combo);
+    combo.setMinimumWidth(std::min(comboWidthFor(combo, entries), room));
+    if (QAbstractItemView* view = combo.view())
+        view->setMinimumWidth(std::min(itemViewWidthFor(*view, entries), room));
+    for (int i = 0; i < combo.count(); ++i) {
+        const bool fits = comboWidthFor(combo, {entries[i]}) <= room;
+        combo.setItemData(i, fits ? QVariant() : QVariant(entries[i]), Qt::ToolTipRole);
+    }
 }
 
 } // namespace platform

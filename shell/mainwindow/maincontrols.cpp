@@ -36,8 +36,10 @@ void MainControls::buildControls(QMainWindow& window)
     window.setWindowTitle("Tedsmith");
     auto* central = new QWidget(&window);
     window.setCentralWidget(central);
+    // A light background with dark text, whatever the desktop's palette.
     QPalette pal = window.palette();
     pal.setColor(QPalette::Window, QColor(192, 220, 192));
+    pal.setColor(QPalette::WindowText, QColor(Qt::black));
     window.setPalette(pal);
     window.setAutoFillBackground(true);
 
@@ -78,7 +80,13 @@ void MainControls::buildControls(QMainWindow& window)
     ZQ_text = new QLabel("Morvelund", central);
     SimulatedLabel = new QLabel(central);
     SimulatedLabel->setObjectName("SimulatedLabel");
-    SimulatedLabel->setStyleSheet("color: #a00000; font-weight: bold;");
+    // Dark red on the window's light background.
+    QPalette red = SimulatedLabel->palette();
+    red.setColor(QPalette::WindowText, QColor(0xa0, 0x00, 0x00));
+    SimulatedLabel->setPalette(red);
+    QFont bold = SimulatedLabel->font();
+    bold.setBold(true);
+    SimulatedLabel->setFont(bold);
     SimulatedLabel->setWordWrap(true);
     SimulatedLabel->hide();
 

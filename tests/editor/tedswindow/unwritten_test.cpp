@@ -258,6 +258,76 @@ TEST_F(Unwritten, ANewTemplateInANodeWindowAsksToo)
     EXPECT_EQ(dialogs.runs, std::vector<int>{0});
 }
 
+TEST_F(Unwritten, ReadNodeAsksBeforeTheNodeReplacesUnsavedEdits)
+{
+    struct Case {
+        const char* name;
+        int answer;       // to the question
+        bool saveChosen;  // Yes: the save dialog chooses a file (else it is cancelled)
+        bool read;        // the node is read again (the edit gone from the window)
+    };
+    const Case cases[] = {
+        {"cancel", platform::MsgCancel, false, false},
+        {"let go", platform::MsgNo, false, true},
+        {"save, then read", platform::MsgYes, true, true},
+        {"save dialog cancelled", platform::MsgYes, false, false},
+    };
+    int saved = 0;
+    int typed = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor::TedsF* w = window(k4k);
+        ASSERT_NE(w, nullptr);
+        const std::string onNode = valueOf(*w);
+        // A value of its own in each case (one saved before is no unsaved work).
+        const std::string edit = std::to_string(++typed);
+        ASSERT_NE(onNode, edit);
+        type(*w, edit);
+        ASSERT_TRUE(w->holdsUnsavedChanges());
+        const core::TedsBuf edited = w->doc.TedsBuf;
+        box.clear();
+        files.answers.clear();
+        box.queue(c.answer);
+        const auto save = dir / ("read" + std::to_string(saved) + ".tds");
+        if (c.answer == platform::MsgYes) {
+            if (c.saveChosen)
+                files.choose(save);
+            else
+                files.cancel();
+        }
+        w->mnuNode_Click(editor::NodeRead);
+        const auto asked = questions();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0]->prompt.find("neither written to the node nor saved in a file"), std::string::npos);
+        EXPECT_EQ(asked[0]->title, "Tedsmith");
+        EXPECT_EQ(shell::jobQueue().JobQueLast(), c.read ? 0 : -1);
+        shell::jobQueue().tick();
+        ASSERT_EQ(window(k4k), w);
+        EXPECT_EQ(valueOf(*w), c.read ? onNode : edit);
+        EXPECT_EQ(w->holdsUnsavedChanges(), !c.read);
+        if (c.answer == platform::MsgYes && c.saveChosen) {
+            core::TedsBuf back;
+            ASSERT_TRUE(core::LoadMemoryFile(back, save));
+            for (int i = 1; i <= edited.Size; ++i)
+                ASSERT_EQ(back.Bytes[static_cast<std::size_t>(i)], edited.Bytes[static_cast<std::size_t>(i)]) << i;
+            ++saved;
+        }
+        // The next case starts from the node's TEDS.
+        if (w->holdsUnsavedChanges()) {
+            box.clear();
+            box.queue(platform::MsgNo);
+            w->mnuNode_Click(editor::NodeRead);
+            shell::jobQueue().tick();
+        }
+        ASSERT_FALSE(w->holdsUnsavedChanges());
+    }
+    // Nothing unsaved: the read is posted without a question.
+    box.clear();
+    window(k4k)->mnuNode_Click(editor::NodeRead);
+    EXPECT_TRUE(questions().empty());
+    EXPECT_EQ(shell::jobQueue().JobQueLast(), 0);
+}
+
 TEST_F(Unwritten, AKeptWindowsCloseBoxAsksAndTheWindowKeepsTheNextOrphan)
 {
     type(*window(k4k), "321");

@@ -1,8 +1,10 @@
 #include "tests/shell/mainwindow/mainffixture.h"
 
 #include "sim/onewire/simthermometer.h"
+#include "tests/support/widgetfit.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -50,6 +52,23 @@ TEST_F(MainFScanTest, ActivatingTheDemoNetworkFillsTheTree)
     EXPECT_TRUE(main->SimulatedLabel->isVisible());
     EXPECT_FALSE(main->SimulatedLabel->text().isEmpty());
     EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(MainFScanTest, ItsTextStandsOutOfItsLightBackgroundUnderADarkPalette)
+{
+    const testing_support::ScopedDarkPalette dark;
+    chooseDemoAndActivate();
+    tick();
+    ASSERT_TRUE(main->SimulatedLabel->isVisible());
+    const std::vector<std::pair<const char*, const QWidget*>> texts = {
+        {"simulated network", main->SimulatedLabel}, {"tree caption", main->Label1},  {"editor name", main->Editor_text},
+        {"speed frame", main->Frame1},              {"mode frame", main->Frame2},    {"mode", main->ModeO[1]},
+        {"speed", main->obSpeed[0]},                {"mute", main->Vol_mute},
+    };
+    for (const auto& [name, w] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(testing_support::textContrast(*w), 4.5);
+    }
 }
 
 TEST_F(MainFScanTest, F5EmptiesTheTreeAndTheNextScanBringsTheNodesBack)
