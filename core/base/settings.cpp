@@ -164,8 +164,17 @@ bool writeLine(const std::filesystem::path& iniPath, const std::string& key, std
         return true; // the file already holds the value
     if (existed && readOnlyFile(iniPath))
         return fail("The settings file is read-only; the setting is not stored.");
+    // A settings file that is a link (to the user's own file) stays one: the file it names
+    // is rewritten.
+    std::filesystem::path target = iniPath;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(iniPath, ec)) {
+        const auto resolved = std::filesystem::canonical(iniPath, ec);
+        if (!ec)
+            target = resolved;
+    }
     std::string err;
-    if (!writeFileAtomic(iniPath, joinCrLf(lines), &err))
+    if (!writeFileAtomic(target, joinCrLf(lines), &err))
         return fail("");
     return true;
 }

@@ -108,4 +108,49 @@ TEST_F(TwoPrograms, TheSecondLeavesTheFolderAloneUntilTheFirstIsKilled)
     EXPECT_EQ(client.responseLines(), (Lines{"Requestdatetime two", "A1B2C3D4E5F60712"}));
 }
 
+// The second program's settings name the same folder by another path: a link to it, or
+// the folder with "/." after it, a path relative to the program's folder. It leaves the folder alone all the same.
+TEST_F(TwoPrograms, TheSecondReachingTheFolderByAnotherPathLeavesItAlone)
+{
+    TempDir links;
+    fs::create_directory_symlink(work.path(), links / "work");
+    start(env());
+    RequestClient client(work.path());
+    ASSERT_TRUE(client.waitUntilServing(kTimeout)) << errors();
+    ::kill(pid, SIGSTOP);
+    client.send(listRequest("one"));
+    const auto before = filesOf(work.path());
+
+    int round = 0;
+    for (const std::string& other : {(links / "work").string() + "/", work.path().string() + "/./",
+                                     fs::relative(work.path(), program.path()).string() + "/"}) {
+        SCOPED_TRACE(other);
+        TempDir profile2;
+        const fs::path ini1 = profile / "Morvelund" / "QT8061" / "QT8061_Inifile.txt";
+        const fs::path ini2 = profile2 / "Morvelund" / "QT8061" / "QT8061_Inifile.txt";
+        fs::create_directories(ini2.parent_path());
+        fs::copy_file(ini1, ini2);
+        core::Inifile_CreateKeyWithValue(ini2, "T-block workdir", other);
+        auto e = env();
+        e.emplace_back("AllUsersProfile", profile2.path().string());
+        const std::string err = "stderr-other" + std::to_string(++round) + ".txt";
+        second = launch(e, err);
+        ASSERT_GT(second, 0);
+        bool said = false;
+        for (const auto end = std::chrono::steady_clock::now() + kTimeout;
+             !said && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+            said = readAll(profile / err).find("Error: another program serves the working directory") !=
+                   std::string::npos;
+        EXPECT_TRUE(said) << readAll(profile / err);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_EQ(filesOf(work.path()), before) << readAll(profile / err);
+        ::kill(second, SIGKILL);
+        ::waitpid(second, nullptr, 0);
+        second = -1;
+    }
+    ::kill(pid, SIGCONT);
+    ASSERT_TRUE(client.waitForAnswer(kTimeout)) << errors();
+    EXPECT_EQ(client.responseLines(), (Lines{"Requestdatetime one", "A1B2C3D4E5F60712"}));
+}
+
 } // namespace

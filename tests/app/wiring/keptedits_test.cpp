@@ -28,6 +28,7 @@
 #include "editor/tedswindow/tedsmenus.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/nodes/nodehost.h"
+#include "sim/onewire/simscratcheeprom.h"
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/support/scripteddialogs.h"
 
@@ -671,6 +672,55 @@ TEST_F(KeptEditsServed, ClosingTheServerWindowOverAHiddenMainWindowAsksFirst)
     else
         bridge->window().close();
     EXPECT_EQ(ended.size(), 1u);
+}
+
+TEST_F(RequestValues, AWriteTheNodeRefusesLeavesNoValueBehindAndExitIsCarriedOut)
+{
+    std::shared_ptr<platform::sim::SimDs2431> chip;
+    for (const auto& n : network()->nodes())
+        if (n->rom().nodeId() == kBridge1k)
+            chip = std::dynamic_pointer_cast<platform::sim::SimDs2431>(n);
+    ASSERT_NE(chip, nullptr);
+    for (int page = 0; page < 4; ++page)
+        chip->setProtection(page, platform::sim::SimDs2431::Protection::WriteProtected);
+    ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"4714\"", "WRITETEDS"}));
+    EXPECT_NE(client.responseLines().back(), "OK") << bridge->engine().status;
+    ASSERT_TRUE(serve({"FAMILY 45", "LISTFULLTEDS"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serialOnNode(), nodeSerial) << "the window still shows the refused write's value";
+    std::size_t kept = 0;
+    for (const auto& w : windows.keptWindows())
+        kept += w && (w->keptHeld || w->keptOrphan) ? 1 : 0;
+    EXPECT_EQ(kept, 0u);
+    ASSERT_TRUE(serve({"EXIT"}));
+    EXPECT_EQ(ended.size(), 1u) << bridge->engine().status;
+}
+
+// A person's edit kept from a node, then a request's own unwritten values on that node:
+// one kept window, the person's value in it, and EXIT still refused naming it.
+TEST_F(KeptEditsServed, ARequestsValuesOnANodeWithAKeptEditLeaveOneKeptWindow)
+{
+    editBridgeSensor();
+    ASSERT_TRUE(serve({"FAMILY 35", "LISTFULLTEDS"}));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(keptWith("Serial number", "4711").size(), 1u);
+    ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"4799\""}));
+    ASSERT_TRUE(serve({"FAMILY 35", "LISTFULLTEDS"}));
+    QCoreApplication::processEvents();
+    std::size_t kept = 0;
+    for (const auto& w : windows.keptWindows())
+        kept += w && (w->keptHeld || w->keptOrphan) ? 1 : 0;
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(keptWith("Serial number", "4711").size(), 1u);
+    EXPECT_TRUE(keptWith("Serial number", "4799").empty());
+    ASSERT_TRUE(serve({"EXIT"}));
+    EXPECT_TRUE(ended.empty());
+    const auto answer = client.responseLines();
+    EXPECT_NE(std::find(answer.begin(), answer.end(),
+                        "Error: EXIT not carried out: a TEDS window holds changes that were neither written nor saved: "
+                        "\"Tedsmith - TEDS - kept from " + kBridge1k + "\""),
+              answer.end())
+        << testing::PrintToString(answer);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -288,6 +289,107 @@ TEST_F(SettingsTest, AReadErrorNamesTheReaderThatWasCalled)
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[0].prompt, "Error reading value from inifile. (Function Inifile_Read_String_Value" + tail);
     EXPECT_EQ(box.shown[1].prompt, "Error reading value from inifile. (Function Inifile_Read_Integer_Value" + tail);
+}
+
+// Several lines of one key: the last one counts, so a value equal to an earlier line's
+// is still a change and is written.
+TEST_F(SettingsTest, AValueEqualToAnEarlierLineOfItsKeyIsStillWritten)
+{
+    dir.write("QT8061_Inifile.txt", "ComSpeed                                : 2\r\n"
+                                    "ComSpeed                                : 1\r\n");
+    int n = 0;
+    ASSERT_EQ(core::Inifile_Read_Integer_Value(ini, "ComSpeed", n), core::IniFound);
+    ASSERT_EQ(n, 1);
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "ComSpeed", 2));
+    EXPECT_EQ(core::Inifile_Read_Integer_Value(ini, "ComSpeed", n), core::IniFound);
+    EXPECT_EQ(n, 2) << readAll(ini);
+}
+
+// A hand-edited file whose last line has no line end is a whole file, read as it stands.
+TEST_F(SettingsTest, ALastLineWithoutLineEndIsRead)
+{
+    platform::VirtualClock clock;
+    platform::ScopedClock scopedClock{clock};
+    dir.write("QT8061_Inifile.txt", "Version                                 : 7\r\n"
+                                    "ComSpeed                                : 4");
+    int n = 0;
+    EXPECT_EQ(core::Inifile_Read_Integer_Value(ini, "ComSpeed", n), core::IniFound);
+    EXPECT_EQ(n, 4);
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 2));
+    EXPECT_EQ(readAll(ini), "Version                                 : 7\r\n"
+                            "ComSpeed                                : 4\r\n"
+                            "Com port                                : 2\r\n");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+// Any file its owner may not write counts as read-only, not only mode 444.
+TEST_F(SettingsTest, AFileItsOwnerMayNotWriteIsNeverReplaced)
+{
+    for (const mode_t mode : {0400, 0440, 0404}) {
+        dir.write("QT8061_Inifile.txt", "Version                                 : 1\r\n");
+        ::chmod(ini.c_str(), mode);
+        box.shown.clear();
+        EXPECT_FALSE(core::Inifile_CreateKeyWithValue(ini, "Version", "2")) << std::oct << mode;
+        EXPECT_EQ(readAll(ini), "Version                                 : 1\r\n") << std::oct << mode;
+        struct stat st {};
+        ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        EXPECT_EQ(box.shown.size(), 1u);
+        ::chmod(ini.c_str(), 0644);
+    }
+}
+
+// A settings file that is a link to the user's own file: the link stays, the file it names
+// gets the key.
+TEST_F(SettingsTest, ASettingsFileThatIsALinkStaysALink)
+{
+    const auto target = dir.write("mine.txt", "Version                                 : 1\r\n");
+    std::filesystem::create_symlink(target, ini);
+    ASSERT_TRUE(core::Inifile_CreateKeyWithValue(ini, "Com port", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(readAll(target), "Version                                 : 1\r\n"
+                               "Com port                                : 3\r\n");
+    int n = 0;
+    EXPECT_EQ(core::Inifile_Read_Integer_Value(ini, "Com port", n), core::IniFound);
+    EXPECT_EQ(n, 3);
+}
+
+// Run as an unprivileged user (for whom a folder's mode counts): a settings folder that
+// cannot be written keeps the file as it was and says why; reading still works.
+TEST_F(SettingsTest, AReadOnlySettingsFolderKeepsTheFileAndReports)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root and the user nobody";
+    dir.write("QT8061_Inifile.txt", "Version                                 : 1\r\n");
+    ::chown(ini.c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chmod(dir.path().c_str(), 0555);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(10);
+        int code = 0;
+        if (core::Inifile_CreateKeyWithValue(ini, "Version", "2"))
+            code |= 1;
+        if (box.shown.size() != 1)
+            code |= 2;
+        std::string v;
+        if (core::Inifile_Read_String_Value(ini, "Version", v) != core::IniFound || v != "1")
+            code |= 4;
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(dir.path().c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported written, 2: not one message, 4: not read back, 10: no setuid";
+    EXPECT_EQ(readAll(ini), "Version                                 : 1\r\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"QT8061_Inifile.txt"});
 }
 
 TEST(Environment, ExpandsOrEmpty)

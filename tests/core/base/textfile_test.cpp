@@ -2,6 +2,7 @@
 
 #include "tests/support/testsupport.h"
 
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,4 +78,41 @@ TEST(TextFile, NextSaveRemovesTemporaryFilesOfAKilledRun)
     EXPECT_TRUE(std::filesystem::exists(running));
     EXPECT_TRUE(std::filesystem::exists(user));
     EXPECT_EQ(testing_support::readAll(dir / "c.tds"), "x\r\n");
+}
+
+// A folder two users share: a save by one of them leaves alone the temporary file of the
+// other's running program (whose process it may not signal), and files that merely look
+// alike: a link, a folder.
+TEST(TextFile, NextSaveLeavesAnotherUsersRunningSaveAlone)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root and the user nobody";
+    testing_support::TempDir dir;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto running = dir.write(".b.tds.tmp" + std::to_string(::getpid()) + "_7", "in progress");
+    const auto folder = dir / (".c.tds.tmp" + std::to_string(gone) + "_2");
+    std::filesystem::create_directory(folder);
+    const auto stale = dir.write(".a.tds.tmp" + std::to_string(gone) + "_1", "half");
+    ::chown(stale.c_str(), nobody->pw_uid, nobody->pw_gid);
+    ::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(10);
+        ::_exit(core::writeFileAtomic(dir / "d.tds", "x\r\n") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(running)) << "another user's running save was removed";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(testing_support::readAll(dir / "d.tds"), "x\r\n");
 }

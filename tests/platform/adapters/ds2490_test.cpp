@@ -282,4 +282,93 @@ TEST_F(Ds2490, APullupOfAGivenTimeIsTimedByTheBridgeAndConfirmedByOneStatus)
     platform::TMEndSession(s);
 }
 
+// The reset that recovers a lost setup packet sets the bridge's modes to their defaults:
+// the speed, the pull-up time and the pull-up armed after a byte still hold for what is
+// sent again and after it.
+TEST_F(Ds2490, ALostSetupPacketKeepsTheSpeedAndThePullupAskedFor)
+{
+    auto node = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x79));
+    net->addNode(node);
+    const auto s = start();
+    platform::TmexRom r{};
+    for (std::size_t i = 0; i < 8; ++i)
+        r[i] = node->rom().bytes[i];
+    platform::TMRom(s, state, r);
+    ASSERT_EQ(platform::TMOneWireCom(s, 0, platform::TMEX_SPEED_RELAXED), platform::TMEX_SPEED_RELAXED);
+    ASSERT_EQ(platform::TMAccess(s, state), 1);
+    std::vector<std::uint8_t> read(6, 0xFF);
+    read[0] = 0xF0;
+    read[1] = read[2] = 0;
+    ASSERT_EQ(platform::TMBlockStream(s, read.data(), 6), 6);
+    const auto before = emu.registers();
+    ASSERT_EQ(before.speed, 1);
+
+    ASSERT_EQ(platform::TMAccess(s, state), 1);
+    spy->loseAt = 1;
+    const long discarded = emu.discardedSetups();
+    read.assign(6, 0xFF);
+    read[0] = 0xF0;
+    read[1] = read[2] = 0;
+    ASSERT_EQ(platform::TMBlockStream(s, read.data(), 6), 6) << platform::portErrorText(6, 1);
+    ASSERT_GT(emu.discardedSetups(), discarded);
+    EXPECT_EQ(emu.registers().speed, 1) << "the bridge went back to regular speed";
+    EXPECT_EQ(platform::TMOneWireCom(s, 1, 0), platform::TMEX_SPEED_RELAXED);
+
+    // A byte with the pull-up armed after it, its setup packet lost: the pull-up still runs.
+    ASSERT_EQ(platform::TMSetPullupTime(s, 20), 1);
+    ASSERT_EQ(platform::TMOneWireLevel(s, 0, 1, platform::TMEX_PRIME_AFTER_BYTE), 0);
+    net->clearTranscript();
+    spy->loseAt = 1;
+    EXPECT_EQ(platform::TMTouchByte(s, 0xFF), 0xFF);
+    platform::clock().pause(std::chrono::milliseconds(20));
+    EXPECT_EQ(platform::TMOneWireLevel(s, 0, 0, 0), 0);
+    bool pulled = false;
+    for (const auto& e : net->transcript())
+        pulled = pulled || (e.kind == BusEvent::StrongPullup && e.duration >= std::chrono::milliseconds(20));
+    EXPECT_TRUE(pulled) << "no pull-up after the byte sent again";
+    platform::TMEndSession(s);
+}
+
+// A bridge that loses every setup packet: the operation fails after a few resets, in a
+// bounded time, and works again once the bridge does.
+TEST_F(Ds2490, ABridgeThatLosesEverySetupPacketFailsTheOperationAndRecovers)
+{
+    auto node = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x7A));
+    for (std::size_t i = 0; i < node->memory().size(); ++i)
+        node->memory()[i] = static_cast<std::uint8_t>(i * 3 + 2);
+    net->addNode(node);
+    const auto s = start();
+    platform::TmexRom r{};
+    for (std::size_t i = 0; i < 8; ++i)
+        r[i] = node->rom().bytes[i];
+    platform::TMRom(s, state, r);
+    ASSERT_EQ(platform::TMAccess(s, state), 1);
+    spy->log.clear();
+    emu.loseSetupPackets(1'000'000);
+    const auto from = clock.now();
+    std::vector<std::uint8_t> read(6, 0xFF);
+    read[0] = 0xF0;
+    read[1] = read[2] = 0;
+    EXPECT_NE(platform::TMBlockStream(s, read.data(), 6), 6);
+    EXPECT_LT(clock.now() - from, std::chrono::seconds(10));
+    long resets = 0;
+    for (const auto& q : spy->log)
+        resets += q.kind == 'c' && q.request == d::kControlCmd && q.value == d::kCtlResetDevice ? 1 : 0;
+    EXPECT_LE(resets, 5);
+    EXPECT_FALSE(platform::portErrorText(6, 1).empty());
+
+    emu.loseSetupPackets(0);
+    platform::TMEndSession(s);
+    const auto s2 = start();
+    ASSERT_GT(s2, 0) << platform::portErrorText(6, 1);
+    platform::TMRom(s2, state, r);
+    ASSERT_EQ(platform::TMAccess(s2, state), 1);
+    read.assign(6, 0xFF);
+    read[0] = 0xF0;
+    read[1] = read[2] = 0;
+    ASSERT_EQ(platform::TMBlockStream(s2, read.data(), 6), 6) << platform::portErrorText(6, 1);
+    EXPECT_TRUE(std::equal(read.begin() + 3, read.end(), node->memory().begin()));
+    platform::TMEndSession(s2);
+}
+
 } // namespace
