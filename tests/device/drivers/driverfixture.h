@@ -213,6 +213,44 @@ protected:
         return {};
     }
     long long slotAfter(const std::vector<int>& seq, int n, int k) const { return byteAfter(seq, n, k).slot; }
+    // A command the node was powered through: the bytes sent before the strong pull-up
+    // (up to four: a scratchpad copy [55 TA1 TA2 E/S]) and the slot the pull-up follows.
+    struct PoweredCommand {
+        std::vector<int> bytes;
+        long long slot = 0;
+        // The target address of a scratchpad copy.
+        int address() const { return bytes.size() == 4 ? bytes[1] | (bytes[2] << 8) : -1; }
+    };
+    std::vector<PoweredCommand> poweredCommands() const
+    {
+        std::vector<PoweredCommand> out;
+        std::vector<int> last;
+        long long slot = 0;
+        for (const auto& e : busEvents()) {
+            if (e.kind == platform::sim::BusEvent::Byte) {
+                last.push_back(e.written);
+                if (last.size() > 4)
+                    last.erase(last.begin());
+                slot += 8;
+            } else if (e.kind == platform::sim::BusEvent::StrongPullup) {
+                out.push_back({last, slot});
+            } else {
+                if (e.kind == platform::sim::BusEvent::Bit)
+                    slot += 1;
+                last.clear();
+            }
+        }
+        return out;
+    }
+    // The target addresses of the scratchpad copies sent, in order.
+    std::vector<int> copiedAddresses() const
+    {
+        std::vector<int> out;
+        for (const auto& c : poweredCommands())
+            if (c.bytes.size() == 4 && c.bytes[0] == 0x55)
+                out.push_back(c.address());
+        return out;
+    }
     // Byte events that sent cmd.
     int sent(int cmd) const
     {
