@@ -78,8 +78,8 @@ public:
     {
         bool ok = true;
         changed_ = pagesToWrite();
-        // The states a page of several units can be left in need its old bytes.
-        if (perPage_ > 1 && unitsOf(changed_) > 1 && !pageKnown(guardPage())) {
+        // The states a guarded page of several units can be left in need its old bytes.
+        if (perPage_ > 1 && guardNeeded() && !pageKnown(guardPage())) {
             ok = learnPage(guardPage());
             if (ok)
                 changed_ = pagesToWrite();
@@ -159,15 +159,21 @@ private:
         return changed_.front();
     }
 
+    // One unit: the node's copy of it is the whole write. The same when the new page
+    // would fail its checksum anyway (an erase): there is nothing to guard.
+    bool guardNeeded() const
+    {
+        if (unitsOf(changed_) <= 1)
+            return false;
+        const int base = (guardPage() - 1) * mi_.PageSize;
+        return sumOf(mi_.Data, base + 1, base + mi_.PageSize) % 256 == 0;
+    }
+
     bool writeChanged()
     {
-        const int g = guardPage();
-        const int base = (g - 1) * mi_.PageSize;
-        const bool validPage = sumOf(mi_.Data, base + 1, base + mi_.PageSize) % 256 == 0;
-        // One unit: the node's copy of it is the whole write. The same when the new page
-        // would fail its checksum anyway (an erase): there is nothing to guard.
-        if (unitsOf(changed_) <= 1 || !validPage)
+        if (!guardNeeded())
             return writeBatch(changed_, mi_);
+        const int g = guardPage();
         guarded_ = true;
         if (changed_.size() == 1 && orderedSafely(g)) {
             checksumLast_ = true;
