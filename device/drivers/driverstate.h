@@ -8,13 +8,21 @@
 
 namespace device {
 
-// How far the last node write got. The writers of the scratchpad EEPROMs count their
-// pages; the others leave known false.
+// How far the last node write got. The writers of the EEPROMs count their pages; the
+// others leave known false.
 struct WriteReport {
-    bool known = false;      // the writer counted its pages
-    int changed = 0;         // pages that were to change
-    int reached = 0;         // of them, pages of which the node confirmed a copy
-    bool uncertain = false;  // a copy was sent that the node did not confirm
+    bool known = false;  // the writer counted its pages
+    int changed = 0;     // pages that were to change
+    int reached = 0;     // of them, pages the node was read back holding in full
+    int mayHave = 0;     // of the rest, pages that may hold their new bytes: a copy the
+                         // node did not confirm, or one not read back yet
+    bool sent = false;   // a copy was sent: the node may have changed
+    // The node is left with a TEDS that is part old, part new and fails its checksum
+    // until it is written again (the write's last copy was never sent).
+    bool incomplete = false;
+    // It may be: a copy that would have left it so, or the write's last copy, was sent
+    // and not confirmed.
+    bool maybeIncomplete = false;
 };
 
 struct DriverState {

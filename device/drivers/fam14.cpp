@@ -3,6 +3,7 @@
 #include "core/base/message.h"
 #include "device/drivers/busblock.h"
 #include "device/drivers/confirmation.h"
+#include "device/drivers/driverstate.h"
 #include "device/onewire/byteio.h"
 #include "device/onewire/session.h"
 
@@ -11,7 +12,8 @@ namespace device {
 namespace {
 
 constexpr std::uint8_t LockedStatus = 0xFC;
-constexpr int CopyPullupMs = 128;
+// The chip's programming time for a copy or a lock (tPROG).
+constexpr int CopyPullupMs = 10;
 
 void message(const std::string& text) { core::ShowMessage(text, platform::MsgOkOnly, ""); }
 
@@ -115,8 +117,13 @@ bool Write_fam14(MemImage& mi, bool& confirmed)
     const int size = mi.PageSize;
     if (static_cast<int>(mi.Data.size()) < size + 1)
         return false;
+    // The node copies its whole memory at once: it holds the old image or the new one.
+    WriteReport& report = driverState().lastWrite;
+    report = WriteReport{};
+    report.known = true;
     if (mi.DeviceKnown && sameBytes(mi.Data, mi.DeviceData, 1, size))
         return true;
+    report.changed = 1;
 
     MemImage back;
     Copy_MemImage(mi, back);
@@ -154,6 +161,8 @@ bool Write_fam14(MemImage& mi, bool& confirmed)
         else
             sendData(mi, 1, 32);
         uLAN_Access();
+        report.sent = true;
+        report.mayHave = 1;
         commandThenPullup({0x55, 0xA5}, CopyPullupMs);
         uLAN_End();
     }
@@ -175,6 +184,8 @@ bool Write_fam14(MemImage& mi, bool& confirmed)
         message("Comparing failed");
         return false;
     }
+    report.reached = 1;
+    report.mayHave = 0;
     if (confirmed && mi.RomUsed && !locked && !lockRegister(mi)) {
         message("Comparing ROM failed");
         return false;

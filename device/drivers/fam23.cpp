@@ -11,35 +11,28 @@ namespace {
 
 constexpr int PageEndStatus = 0x1F;  // ending offset 31, no partial byte
 constexpr int CopyPullupMs = 6;
+constexpr int PageSize = 32;
+
+// One page at memory address a through the scratchpad: written, read back and copied
+// only when the scratchpad holds the page at the page's own address (another address
+// would write the page's data over another page).
+UnitCopy copyPage(const MemImage& mi, int a)
+{
+    sendCommandAndData({0x0F, a & 0xFF, (a >> 8) & 0xFF}, mi, a + 1, a + PageSize);
+    uLAN_Access();
+    if (readScratchpad(mi, a, PageEndStatus, PageSize, false) != Scratchpad::Holds)
+        return UnitCopy::NotSent;
+    return copyScratchpad(a, PageEndStatus, CopyPullupMs) ? UnitCopy::Done : UnitCopy::Unconfirmed;
+}
+
+const PagedChip chip{PageSize, copyPage, nullptr};
 
 } // namespace
 
 void Read_fam23(MemImage& mi) { readMemoryPages(mi, familyInfo(FamilyDS2433).pages); }
 
-bool Write_fam23_Page(MemImage& mi, int page)
-{
-    if (!pageInImage(mi, page))
-        return false;
-    if (pageUnchanged(mi, page))
-        return true;
-    // The scratchpad read back proves that the node answered.
-    if (!openNode(mi.RomId, NodeProof::Reply))
-        return false;
-    const int base = (page - 1) * mi.PageSize;
-    sendCommandAndData({0x0F, base & 0xFF, (base >> 8) & 0xFF}, mi, base + 1, base + mi.PageSize);
+bool Write_fam23_Page(MemImage& mi, int page) { return writePage(mi, page, chip); }
 
-    // Copied only when the scratchpad holds the page at the page's own address: another
-    // address would write the page's data over another page.
-    uLAN_Access();
-    bool ok = readScratchpad(mi, base, PageEndStatus, mi.PageSize, false) == Scratchpad::Holds;
-    if (ok)
-        ok = copyScratchpad(base, PageEndStatus, CopyPullupMs);
-    if (ok)
-        ok = verifyPage(mi, page);
-    uLAN_End();
-    return ok && !ioFailed();
-}
-
-bool Write_fam23(MemImage& mi) { return writePages(mi, Write_fam23_Page); }
+bool Write_fam23(MemImage& mi) { return writePages(mi, chip); }
 
 } // namespace device

@@ -18,19 +18,17 @@ constexpr int CopyPullupMs = 10;
 
 // One 8-byte row at memory address a through the scratchpad: written, read back with
 // its CRC16 (E/S read from the node, so a partial byte or an earlier copy shows), and
-// copied only when it holds exactly the row. refused: the scratchpad held other
-// bytes at the right address, as a protected page makes it.
-bool writeRow(const MemImage& mi, int a, bool& refused)
+// copied only when it holds exactly the row. Refused: the scratchpad held other bytes
+// at the right address, as a protected page makes it.
+UnitCopy copyRow(const MemImage& mi, int a)
 {
-    uLAN_Access();
     sendCommandAndData({0x0F, a & 0xFF, (a >> 8) & 0xFF}, mi, a + 1, a + RowSize);
 
     uLAN_Access();
     const Scratchpad pad = readScratchpad(mi, a, RowEndStatus, RowSize, true);
-    refused = pad == Scratchpad::WrongData;
     if (pad != Scratchpad::Holds)
-        return false;
-    return copyScratchpad(a, RowEndStatus, CopyPullupMs);
+        return pad == Scratchpad::WrongData ? UnitCopy::Refused : UnitCopy::NotSent;
+    return copyScratchpad(a, RowEndStatus, CopyPullupMs) ? UnitCopy::Done : UnitCopy::Unconfirmed;
 }
 
 // Tells the user why a page did not take its data.
@@ -48,35 +46,14 @@ void reportProtection(int page)
         core::MsgBox(where + "is in EPROM mode !", platform::MsgOkOnly, "");
 }
 
+const PagedChip chip{RowSize, copyRow, reportProtection};
+
 } // namespace
 
 void Read_fam2D(MemImage& mi) { readMemoryPages(mi, familyInfo(FamilyDS2431).pages); }
 
-bool Write_fam2D_Page(MemImage& mi, int page)
-{
-    if (!pageInImage(mi, page))
-        return false;
-    if (pageUnchanged(mi, page))
-        return true;
-    // The first row's scratchpad, read back with a valid CRC, proves that the node answered.
-    if (!openNode(mi.RomId, NodeProof::Reply))
-        return false;
-    const int base = (page - 1) * mi.PageSize;
-    bool ok = true;
-    bool refused = false;
-    for (int a = base; ok && a < base + mi.PageSize; a += RowSize)
-        ok = writeRow(mi, a, refused);
-    if (ok) {
-        ok = verifyPage(mi, page);
-        refused = !ok;
-    }
-    // A page that did not take its data: the protection byte tells the user why.
-    if (refused)
-        reportProtection(page);
-    uLAN_End();
-    return ok && !ioFailed();
-}
+bool Write_fam2D_Page(MemImage& mi, int page) { return writePage(mi, page, chip); }
 
-bool Write_fam2D(MemImage& mi) { return writePages(mi, Write_fam2D_Page, RowSize); }
+bool Write_fam2D(MemImage& mi) { return writePages(mi, chip); }
 
 } // namespace device

@@ -192,10 +192,19 @@ std::string failedWriteText(const WriteReport& report)
 {
     if (!report.known)
         return "part of it may have reached the node";
-    if (report.reached == 0 && !report.uncertain)
+    if (!report.sent)
         return "nothing reached the node";
-    return std::to_string(report.reached) + " of " + std::to_string(report.changed) +
-           " changed pages reached the node" + (report.uncertain ? ", one more may have" : "");
+    std::string text = std::to_string(report.reached) + " of " + std::to_string(report.changed) +
+                       " changed pages reached the node";
+    if (report.mayHave == 1)
+        text += ", one more may have";
+    else if (report.mayHave > 1)
+        text += ", " + std::to_string(report.mayHave) + " more may have";
+    if (report.incomplete)
+        text += "; the node is left with an incomplete TEDS, which fails its checksum until it is written again";
+    else if (report.maybeIncomplete)
+        text += "; the node may be left with an incomplete TEDS, which fails its checksum until it is written again";
+    return text;
 }
 
 bool Erase_Node(core::TedsBuf& tb)

@@ -36,8 +36,11 @@ void Read_Node(core::TedsBuf& tb, bool fullImage);
 // counts as the node's content. *report (when given) says how far the write got.
 bool Write_Node(core::TedsBuf& tb, bool& confirmed, WriteReport* report = nullptr);
 
-// How far a failed write got, for its answer: "nothing reached the node" or "3 of 7
-// changed pages reached the node" (", one more may have"); a write the writer did not
+// How far a failed write got, for its answer: "nothing reached the node", or "3 of 7
+// changed pages reached the node" (", one more may have" / ", 2 more may have"), then,
+// when the node is left holding part of the new TEDS, "; the node is left with an
+// incomplete TEDS, which fails its checksum until it is written again" ("may be left"
+// when the copies that may have landed were not confirmed); a write the writer did not
 // count: "part of it may have reached the node".
 std::string failedWriteText(const WriteReport& report);
 

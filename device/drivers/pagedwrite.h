@@ -9,10 +9,6 @@ namespace device {
 bool pageInImage(const MemImage& mi, int page);
 // The page (1-based) equals what the node held when it was read, so nothing is sent.
 bool pageUnchanged(const MemImage& mi, int page);
-// Reads the page from the selected node (read memory from the page's address) and
-// compares it with the image; a page that reads all FFh also needs the node to
-// still answer.
-bool verifyPage(const MemImage& mi, int page);
 enum class Scratchpad {
     Holds,      // the bytes sent, at the target address
     WrongPlace, // another address or status, or the node did not answer
@@ -28,15 +24,38 @@ Scratchpad readScratchpad(const MemImage& mi, int a, int es, int n, bool withCrc
 // Copies the scratchpad with the authorisation [55 TA1 TA2 E/S], holds the pull-up for
 // ms and reads the byte that follows: true when the node reports the copy done (AAh).
 bool copyScratchpad(int a, int es, int ms);
-// Reads the page (1-based) from the selected node into page (PageSize bytes, 1-based).
-bool readPage(const MemImage& mi, int page, ByteArray& bytes);
-// Writes the pages that differ from what the node held (all when that is not known),
-// each tried up to twice; false at the first page that fails both tries. The node
-// copies its scratchpad in units of unitSize bytes (a whole page when 0). A write of
-// more than one unit is ordered so that a cut one reads back as a failed checksum: the
+
+// How the copy of one unit through the scratchpad ended.
+enum class UnitCopy {
+    Done,         // the node reported the copy done
+    NotSent,      // the scratchpad did not hold the unit at its address: nothing copied
+    Refused,      // as NotSent, with other bytes at the right address (a protected page)
+    Unconfirmed,  // the copy was sent and the node did not report it done
+};
+
+// The chip's own part of a paged write.
+struct PagedChip {
+    int unitSize;  // bytes the node copies at once; 0: a whole page
+    // Copies image.Data[a + 1 .. a + unit] to memory address a through the scratchpad of
+    // the node the job selected and addressed.
+    UnitCopy (*copyUnit)(const MemImage& image, int a);
+    // Tells the user why the page (1-based) did not take its data, the node selected;
+    // nullptr: nothing to tell.
+    void (*pageRefused)(int page);
+};
+
+// Writes one page (1-based): the units that differ from what the node held (all when
+// that is not known), then the page read back. True when the node holds the page.
+bool writePage(MemImage& mi, int page, const PagedChip& chip);
+// Writes the image: of each page only the units that differ from what the node holds
+// (all when that is not known), each page tried up to twice; false at the first page
+// that fails both tries. Pages are read back in runs of neighbouring pages, and what
+// a read shows is what the node holds from then on. A write of more than one unit is
+// ordered so that a cut one reads back as a failed checksum: a single page with its
+// checksum unit last when every step on the way fails its checksum; otherwise the
 // first changed page goes first with a checksum byte that makes it fail in every state
-// its units can be left in, the other pages follow, and that page comes again last with
-// its own checksum, which changes its first unit only. driverState().lastWrite counts.
-bool writePages(MemImage& mi, bool (*writePage)(MemImage&, int), int unitSize = 0);
+// its units can be left in, the other pages follow, and that page's checksum unit comes
+// again last. driverState().lastWrite says how far it got.
+bool writePages(MemImage& mi, const PagedChip& chip);
 
 } // namespace device

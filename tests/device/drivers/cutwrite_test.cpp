@@ -95,13 +95,19 @@ TEST_P(CutWrite, ReadsBackOldNewOrAFailedChecksumAndSaysHowFarItGot)
             continue;
         }
         EXPECT_TRUE(report.known);
-        if (report.reached == 0 && !report.uncertain) {
-            EXPECT_EQ(node.memory(), old) << device::failedWriteText(report);
-            EXPECT_EQ(device::failedWriteText(report), "nothing reached the node");
+        const std::string said = device::failedWriteText(report);
+        if (!report.sent) {
+            EXPECT_EQ(node.memory(), old) << said;
+            EXPECT_EQ(said, "nothing reached the node");
         }
+        // An incomplete TEDS is told as such, and one told so is what the node holds.
+        if (report.incomplete)
+            EXPECT_EQ(back.Status, core::TedsStatusCrcError) << said;
         if (back.Status == core::TedsStatusCrcError) {
             ++failedChecksums;
-            EXPECT_GT(report.reached + (report.uncertain ? 1 : 0), 0);
+            EXPECT_TRUE(report.incomplete || report.maybeIncomplete) << said;
+            EXPECT_NE(said.find("incomplete TEDS, which fails its checksum until it is written again"), std::string::npos)
+                << said;
             continue;
         }
         ASSERT_EQ(back.Status, core::TedsStatusReadOk);
@@ -132,29 +138,51 @@ TEST_F(DriverFixture, AWriteThatLosesItsNodeSaysWhichPagesReachedIt)
     tb.Bytes = image(node, false, 11).Bytes;
     core::BytesToBits(tb);
 
-    // A whole write shows where page 3 (the third page written, after the guarded page 1
-    // and page 2) is copied; the node goes once that page is verified.
+    // A whole write shows where pages 2 to 16 are read back after their copies (page 1
+    // went first with a failing checksum and was read back on its own).
     core::TedsBuf probe = tb;
     net->clearTranscript();
     ASSERT_TRUE(device::Write_Node(probe, confirmed));
-    const long long copy = slotAfter({0x55, 0x40, 0x00, 0x1F}, 0, 0);
-    ASSERT_GT(copy, 0);
-    node.memory() = old;
+    const long long readBack = slotAfter({0xF0, 0x20, 0x00}, 0, 0);
+    ASSERT_GT(readBack, 0);
 
-    node.faults().vanishAfterSlots = static_cast<std::uint64_t>(copy) + 8 * (5 + 3 + 32 + 4);
-    device::WriteReport report;
-    EXPECT_FALSE(device::Write_Node(tb, confirmed, &report));
-    EXPECT_TRUE(report.known);
-    EXPECT_EQ(report.changed, 16);
-    EXPECT_EQ(report.reached, 3);
-    EXPECT_FALSE(report.uncertain);
-    EXPECT_EQ(device::failedWriteText(report), "3 of 16 changed pages reached the node");
-    // The guarded page 1 fails its checksum.
-    node.faults().vanishAfterSlots.reset();
-    node.setConnected(true);
-    core::TedsBuf back = blank(node);
-    device::Read_Node(back, false);
-    EXPECT_EQ(back.Status, core::TedsStatusCrcError);
+    struct Cut {
+        long long slot;       // the node leaves after it
+        int reached;
+        int mayHave;
+        const char* text;
+    };
+    // In the read of pages 2 to 16: pages 2 and 3 come in before the node goes.
+    const Cut cuts[] = {
+        {readBack - 1, 0, 15,
+         "0 of 16 changed pages reached the node, 15 more may have; the node is left with an incomplete TEDS, which "
+         "fails its checksum until it is written again"},
+        {readBack + 8 * (3 + 64), 2, 13,
+         "2 of 16 changed pages reached the node, 13 more may have; the node is left with an incomplete TEDS, which "
+         "fails its checksum until it is written again"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE("cut after slot " + std::to_string(cut.slot));
+        node.memory() = old;
+        node.setConnected(true);
+        core::TedsBuf write = tb;
+        node.faults().vanishAfterSlots = static_cast<std::uint64_t>(cut.slot);
+        device::WriteReport report;
+        EXPECT_FALSE(device::Write_Node(write, confirmed, &report));
+        EXPECT_TRUE(report.known);
+        EXPECT_EQ(report.changed, 16);
+        EXPECT_EQ(report.reached, cut.reached);
+        EXPECT_EQ(report.mayHave, cut.mayHave);
+        EXPECT_TRUE(report.incomplete);
+        if (cut.text)
+            EXPECT_EQ(device::failedWriteText(report), cut.text);
+        // The guarded page 1 fails its checksum.
+        node.faults().vanishAfterSlots.reset();
+        node.setConnected(true);
+        core::TedsBuf back = blank(node);
+        device::Read_Node(back, false);
+        EXPECT_EQ(back.Status, core::TedsStatusCrcError);
+    }
 }
 
 } // namespace

@@ -213,6 +213,46 @@ protected:
         return {};
     }
     long long slotAfter(const std::vector<int>& seq, int n, int k) const { return byteAfter(seq, n, k).slot; }
+    // A copy command sent after Match ROM: [55 ROM] then [55 TA1 TA2 E/S] (a scratchpad
+    // copy) or [55 A5] (DS2430A); slot: the slots up to its last byte, counted from the
+    // start of the transcript.
+    struct CopySent {
+        int address = -1;  // TA1 TA2 of a scratchpad copy, 0 for a DS2430A copy
+        long long slot = 0;
+    };
+    std::vector<CopySent> copiesSent() const
+    {
+        std::vector<CopySent> out;
+        std::vector<int> run;  // the bytes since the last reset
+        long long slot = 0;
+        for (const auto& e : busEvents()) {
+            if (e.kind == platform::sim::BusEvent::Reset) {
+                run.clear();
+                continue;
+            }
+            if (e.kind == platform::sim::BusEvent::Bit)
+                slot += 1;
+            if (e.kind != platform::sim::BusEvent::Byte)
+                continue;
+            slot += 8;
+            run.push_back(e.written);
+            if (run.size() < 11 || run[0] != 0x55 || run[9] != 0x55)
+                continue;
+            if (run.size() == 11 && run[10] == 0xA5)
+                out.push_back({0, slot});
+            else if (run.size() == 13)
+                out.push_back({run[10] | (run[11] << 8), slot});
+        }
+        return out;
+    }
+    // The target addresses of the copies sent, in order.
+    std::vector<int> copiedAddresses() const
+    {
+        std::vector<int> out;
+        for (const auto& c : copiesSent())
+            out.push_back(c.address);
+        return out;
+    }
     // Byte events that sent cmd.
     int sent(int cmd) const
     {

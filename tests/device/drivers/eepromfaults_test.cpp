@@ -109,10 +109,13 @@ TEST_F(EepromFaults, ReadBackEndingStatusWrongFailsTheRowAndThePageIsTriedOnceMo
     // What the node holds is known (pages 2 to 4 were never written).
     std::fill(node.memory().begin(), node.memory().begin() + 32, 0xFF);
     known(mi, node);
+    net->clearTranscript();
     net->flipBitAfter(es + 1);
     EXPECT_TRUE(device::Write_fam2D(mi));  // the second try takes the page
-    // Page 1's four rows with a failing checksum, pages 2 to 4, page 1 with its own.
-    EXPECT_EQ(node.copies(), copies + 20);
+    // Page 1's four rows with a failing checksum, pages 2 to 4, page 1's checksum row.
+    EXPECT_EQ(copiedAddresses(), (std::vector<int>{0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38, 0x40, 0x48, 0x50,
+                                                   0x58, 0x60, 0x68, 0x70, 0x78, 0x00}));
+    EXPECT_EQ(node.copies(), copies + 17);
 
     std::fill(node.memory().begin(), node.memory().end() - 0x10, 0xFF);
     known(mi, node);

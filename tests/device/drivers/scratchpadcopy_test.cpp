@@ -200,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JobRow{"DS2433ErasedRead", 0x23, false, true, 4, 2},
                       // select, read scratchpad, copy, read page back
                       JobRow{"DS2433PageWrite", 0x23, true, false, 4, 0},
-                      // select, then per row write, read back and copy, then read page back
-                      JobRow{"DS2431PageWrite", 0x2D, true, false, 14, 0}),
+                      // select, then per row write (the first row's with the selection),
+                      // read back and copy, then read page back
+                      JobRow{"DS2431PageWrite", 0x2D, true, false, 13, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -114,6 +114,10 @@ TEST_F(TruthTest, AWriteThatLosesItsNodeSaysHowFarItGot)
     const auto line = std::find_if(answer.rbegin(), answer.rend(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     ASSERT_NE(line, answer.rend()) << testing::PrintToString(answer);
     EXPECT_TRUE(line->find(" of 16 changed pages reached the node") != std::string::npos) << *line;
+    // The guarded first page failed its checksum from its first copy on: the answer says so.
+    EXPECT_TRUE(line->find("; the node is left with an incomplete TEDS, which fails its checksum until it is written "
+                           "again") != std::string::npos)
+        << *line;
     EXPECT_NE(*line, prefix + "nothing reached the node") << testing::PrintToString(answer);
     eeprom().setConnected(true);
     host.beforeWrite = nullptr;
