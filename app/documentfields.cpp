@@ -1,6 +1,6 @@
 #include "app/documentfields.h"
 
-#include "editor/tedswindow/tedsf.h"
+#include "editor/tedsnode/tedsnode.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ DocumentFields::~DocumentFields() = default;
 
 shell::TedsFields* DocumentFields::lookup(shell::NodeWindow& w)
 {
-    auto* teds = dynamic_cast<editor::TedsF*>(&w);
+    auto* teds = editor::TedsNode::of(w);
     if (!teds)
         return nullptr;
     doc_ = &teds->doc;

@@ -1,7 +1,7 @@
 #pragma once
-// The fields of a TEDS window's document as the shell's windows ask for them (the switch
-// window's gains, the amplifier window's sensitivity): a lookup from a node window to
-// its TEDS fields, registered with the shell for as long as the object lives.
+// The fields of a node's TEDS as the shell's windows ask for them (the switch window's
+// gains, the amplifier window's sensitivity): a lookup from a node window to the fields
+// of the TEDS it shows (its TedsNode), registered with the shell for as long as the object lives.
 
 #include "platform/base/scopedhook.h"
 #include "shell/nodes/tedsfields.h"
@@ -14,7 +14,8 @@ namespace app {
 
 class DocumentFields final : public shell::TedsFields {
 public:
-    // Registers the lookup: a TEDS window answers with its document, others with none.
+    // Registers the lookup: a node window with a TEDS owner answers with its document,
+    // others with none.
     DocumentFields();
     ~DocumentFields() override;
     DocumentFields(const DocumentFields&) = delete;

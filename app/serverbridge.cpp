@@ -6,7 +6,8 @@
 #include "core/base/message.h"
 #include "editor/nodelist/nodelistmodel.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
-#include "editor/tedswindow/tedsf.h"
+#include "editor/model/fulltedslisting.h"
+#include "editor/tedsnode/tedsnode.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/mainwindow/mainf.h"
 
@@ -16,10 +17,10 @@ namespace app {
 
 namespace {
 
-// The TEDS window behind a node window; a window of another kind lacks the member.
-editor::TedsF& teds(shell::NodeWindow& w, const char* member)
+// The owner of the TEDS a node window shows; a window of another kind has none.
+editor::TedsNode& teds(shell::NodeWindow& w, const char* member)
 {
-    auto* t = dynamic_cast<editor::TedsF*>(&w);
+    auto* t = editor::TedsNode::of(w);
     if (!t)
         throw std::logic_error(w.name() + " has no " + member);
     return *t;
@@ -99,62 +100,55 @@ int ServerBridge::updateTAG(shell::NodeWindow& w, const std::string& name, const
                             const std::string& value, bool noValue, std::string& why)
 {
     auto& t = teds(w, "updateTAG");
-    noteRequestWindow(t);
-    const int code = t.doc.updateTAG(name, index, value, noValue, &why);
-    t.keeper.afterRequestValue();
-    t.syncDocument();
-    return code;
+    noteRequestTeds(t);
+    return t.requestValue(name, index, value, noValue, why);
 }
 
 bool ServerBridge::CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid)
 {
     auto& t = teds(w, "CreateNewTEDS_force");
-    noteRequestWindow(t);
-    const bool ok = t.doc.CreateNewTEDS_force(utid);
-    t.keeper.afterRequestValue();
-    t.syncDocument();
-    return ok;
+    noteRequestTeds(t);
+    return t.requestNewTeds(utid);
 }
 
-void ServerBridge::noteRequestWindow(editor::TedsF& t)
+void ServerBridge::noteRequestTeds(editor::TedsNode& t)
 {
-    t.keeper.beforeRequestValue();
-    for (const auto& w : requestWindows_)
-        if (w == &t)
+    for (const auto& r : requestTeds_)
+        if (r.owner == &t && !r.alive.expired())
             return;
-    requestWindows_.emplace_back(&t);
+    requestTeds_.push_back({&t, t.watch()});
 }
 
 void ServerBridge::endRequestValues()
 {
-    auto windows = std::move(requestWindows_);
-    requestWindows_.clear();
-    for (const auto& w : windows)
-        if (w)
-            w->keeper.endRequestValues();
+    auto noted = std::move(requestTeds_);
+    requestTeds_.clear();
+    for (const auto& r : noted)
+        if (!r.alive.expired())
+            r.owner->endRequestValues();
 }
 
 std::vector<std::string> ServerBridge::appendFullTEDS(shell::NodeWindow& w, bool prefix)
 {
-    return teds(w, "appendFullTEDS").appendFullTEDS(prefix);
+    return editor::appendFullTEDS(teds(w, "appendFullTEDS").doc, prefix);
 }
 
 bool ServerBridge::WriteNode_s(shell::NodeWindow& w, std::string& why)
 {
-    return teds(w, "WriteNode_s").WriteNode_s(&why);
+    return teds(w, "WriteNode_s").writeForRequest(window_->engine.AllowRomProgramming, &why);
 }
 
-std::string ServerBridge::ActualNodeID() { return windows_.shared().ActualNodeID; }
+std::string ServerBridge::ActualNodeID() { return windows_.sharedTeds().doc.ActualNodeID; }
 
-void ServerBridge::setActualNodeID(const std::string& id) { windows_.shared().ActualNodeID = id; }
+void ServerBridge::setActualNodeID(const std::string& id) { windows_.sharedTeds().doc.ActualNodeID = id; }
 
-void ServerBridge::setSelectedNodeID(const std::string& id) { windows_.shared().SelectedNodeID = id; }
+void ServerBridge::setSelectedNodeID(const std::string& id) { windows_.sharedTeds().SelectedNodeID = id; }
 
-bool ServerBridge::Delete_memory() { return windows_.shared().Delete_memory(); }
+bool ServerBridge::Delete_memory() { return windows_.sharedTeds().deleteForRequest(); }
 
 std::optional<core::TedsBuf> ServerBridge::storedTeds(shell::NodeWindow& w)
 {
-    if (auto* t = dynamic_cast<editor::TedsF*>(&w))
+    if (auto* t = editor::TedsNode::of(w))
         return t->doc.TedsBuf;
     return std::nullopt;
 }

@@ -3,8 +3,8 @@
 // start, loaded when first shown), registered as the main window's request server, as
 // the message suppressor of ShowMessage and in front of the message box; and what the
 // engine calls on the rest of the program (every member of ServerHost): the main
-// window, the TEDS windows, the default TEDS window, the node-list generator and the
-// amplifier window.
+// window, the owners of the nodes' TEDS (TedsNode), the shared TEDS, the node-list
+// generator and the amplifier window.
 
 #include "core/base/message.h"
 #include "platform/base/scopedhook.h"
@@ -13,15 +13,13 @@
 #include "server/tserver/tserver.h"
 #include "shell/iface/neighbourwindows.h"
 
-#include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace editor {
 class EditorNodeWindowFactory;
-class TedsF;
+class TedsNode;
 }
 namespace shell {
 class MainF;
@@ -75,14 +73,18 @@ public:
     bool Select_Channel(int n) override;
 
 private:
-    // t holds values of the running request (its TEDS before them noted).
-    void noteRequestWindow(editor::TedsF& t);
+    // t holds values of the running request.
+    void noteRequestTeds(editor::TedsNode& t);
 
     std::function<shell::MainF*()> main_;
     editor::EditorNodeWindowFactory& windows_;
     AmplifierWindowHost& amplifier_;
-    // The TEDS windows the running request set values in.
-    std::vector<QPointer<editor::TedsF>> requestWindows_;
+    // The TEDS the running request set values in, each with its owner's watch.
+    struct RequestTeds {
+        editor::TedsNode* owner;
+        std::weak_ptr<void> alive;
+    };
+    std::vector<RequestTeds> requestTeds_;
     std::unique_ptr<server::T_server> window_;
     std::unique_ptr<server::SuppressingMessageBox> box_;
     platform::ScopedHook<platform::MessageBoxService*> boxHook_;

@@ -23,6 +23,8 @@ TedsF& EditorNodeWindowFactory::shared()
     return *shared_;
 }
 
+TedsNode& EditorNodeWindowFactory::sharedTeds() { return shared().node; }
+
 TedsF& EditorNodeWindowFactory::keptWindow(const TedsF& leaving)
 {
     // One kept window per node: the node's own again, unless it holds other unsaved work.

@@ -13,6 +13,7 @@
 namespace editor {
 
 class TedsF;
+class TedsNode;
 
 class EditorNodeWindowFactory final : public shell::NodeWindowFactory {
 public:
@@ -27,6 +28,8 @@ public:
     shell::NodeWindow* SharedTedsF() override;
     // The shared window, created when missing.
     TedsF& shared();
+    // The owner of the shared window's TEDS (files, empty TEDS, the request server's own).
+    TedsNode& sharedTeds();
     // A window for the TEDS of a node that went (leaving: the node's window): the node's
     // kept window unless it holds other unsaved work, else a closed one whose TEDS was let
     // go, or a new one.

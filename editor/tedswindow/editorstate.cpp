@@ -8,9 +8,6 @@ namespace editor {
 
 namespace {
 
-StandInTedsNeighbours g_standIn;
-TedsNeighbours* g_neighbours = nullptr;
-
 std::function<void(QDialog&)>& modalRunner()
 {
     static std::function<void(QDialog&)> run;
@@ -19,22 +16,11 @@ std::function<void(QDialog&)>& modalRunner()
 
 } // namespace
 
-EditorState& editorState()
-{
-    static EditorState s;
-    return s;
-}
-
-void resetEditorState() { editorState() = EditorState{}; }
-
 void resetEditorLayer()
 {
     shell::resetShellLayer();
     resetEditorState();
 }
-
-void setTedsNeighbours(TedsNeighbours* n) { g_neighbours = n; }
-TedsNeighbours& tedsNeighbours() { return g_neighbours ? *g_neighbours : g_standIn; }
 
 void setModalRunner(std::function<void(QDialog&)> run) { modalRunner() = std::move(run); }
 

@@ -1,9 +1,10 @@
 #pragma once
 // TedsF, the TEDS window of one memory node (or the shared window of files and empty
-// TEDS): a thin view over its TEDS document. It binds to a node record (Inititiate) and
-// shows the title, the grid (TedsGrid) and the menu state (TedsMenus). Its parts: the node
-// I/O and the jobs (TedsNodeIo), the File menu (TedsFileMenu), what the menus do
-// (TedsCommands) and the unwritten work (TedsKeeper). An edit reaches the TEDS when its
+// TEDS): a thin view over the owner of its TEDS (TedsNode: the document, the binding to
+// the node record, the node I/O, the unwritten work). It shows the title, the grid
+// (TedsGrid) and the menu state (TedsMenus) and forwards what the user does. Its parts:
+// the File menu (TedsFileMenu), what the menus do (TedsCommands) and the unwritten work as
+// the user meets it (TedsKeeper). An edit reaches the TEDS when its
 // value box loses the focus.
 
 // moc cannot parse the standard library's concepts some of these pull in.
@@ -11,13 +12,12 @@
 #include "core/tdl/templaterecord.h"
 #include "editor/model/tedsdocument.h"
 #include "editor/report/richtextbox.h"
-#include "editor/tedswindow/tedsbinding.h"
+#include "editor/tedsnode/tedsnode.h"
 #include "editor/tedswindow/tedscommands.h"
 #include "editor/tedswindow/tedsfilemenu.h"
 #include "editor/tedswindow/tedsgrid.h"
 #include "editor/tedswindow/tedskeeper.h"
 #include "editor/tedswindow/tedsmenus.h"
-#include "editor/tedswindow/tedsnodeio.h"
 #include "shell/nodes/nodewindow.h"
 #endif
 
@@ -39,7 +39,8 @@ class TedsF final : public QMainWindow,
                     public shell::NodeWindow,
                     private TedsDocumentObserver,
                     private TedsGridHost,
-                    private TedsView {
+                    private TedsView,
+                    private TedsNodeView {
     Q_OBJECT
     // F1 reads the topic by this name.
     Q_PROPERTY(int HelpContextID MEMBER HelpContextID)
@@ -47,32 +48,33 @@ public:
     explicit TedsF(QWidget* parent = nullptr);
     ~TedsF() override;
 
+    // The owner of the TEDS this window shows.
+    TedsNode node{*this, *this};
+
     // --- Node window ------------------------------------------------------------------
     using shell::NodeWindow::Inititiate;
     void Inititiate(int index) override
     {
         std::int32_t state = 0;
-        binding.bind(index, state);
+        node.bind(index, state);
     }
-    void Inititiate(int index, std::int32_t& NodeState) override { binding.bind(index, NodeState); }
+    void Inititiate(int index, std::int32_t& NodeState) override { node.bind(index, NodeState); }
     void reqShow() override;
     bool Visible() const override { return isVisible(); }
     void DoJob() override;
     std::string name() const override { return "TedsF"; }
     std::string Title() const override { return doc.Title; }
-    void MakeNodeListfrombuf() override { binding.makeNodeList(); }
+    void MakeNodeListfrombuf() override { node.makeNodeList(); }
     void ShowUnknownTemplate() override;
     void CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText) override { CreateNewTEDS(obj, idText, false); }
     // notLinkedToNode: the TEDS belongs to no node (Tools > "Create empty TEDS").
     void CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode);
 
     // --- Members other windows call by name -----------------------------------------
-    // The binding to a node record (TedsBinding), the node I/O and the jobs (TedsNodeIo).
-    TedsBinding binding{*this};
-    TedsNodeIo nodeIo{*this};
-    void ReadNode_msg(bool ForceRomRead) { nodeIo.readAndShow(ForceRomRead); }
-    bool WriteNode_s(std::string* why = nullptr) { return nodeIo.writeForRequest(why); }
-    bool Delete_memory() { return nodeIo.deleteForRequest(); }
+    // The node I/O (TedsNode); the write as the running request allows it.
+    void ReadNode_msg(bool ForceRomRead) { node.readAndShow(ForceRomRead); }
+    bool WriteNode_s(std::string* why = nullptr);
+    bool Delete_memory() { return node.deleteForRequest(); }
     void ResetState(int unused = 0) { commands.ResetState(); }
     void UpdateMenuState() { commands.UpdateMenuState(); }
     void SetLockState(int state) { commands.SetLockState(state); }
@@ -106,11 +108,11 @@ public:
     void Form_QueryUnload(int unloadMode);
 
     // --- State -------------------------------------------------------------------------
-    TedsDocument doc;
+    TedsDocument& doc = node.doc;
     std::string& ActualNodeID = doc.ActualNodeID;
-    std::string SelectedNodeID;
-    shell::NodeWindow* nodeObject = nullptr;  // the window of the record bound to
-    bool FormLoaded = true;
+    std::string& SelectedNodeID = node.SelectedNodeID;
+    shell::NodeWindow*& nodeObject = node.nodeObject;  // the window of the record bound to
+    bool& FormLoaded = node.FormLoaded;
     // The DS2430A application register of the node this TEDS was read from is locked.
     bool& AppRomLocked = doc.AppRomLocked;
     int HelpContextID = 36;
@@ -143,12 +145,12 @@ public:
     // Shows the menu state and the document in the widgets.
     void syncMenus() override;
     void syncDocument() override;
-    // Unwritten work (TedsKeeper).
+    // Unwritten work (TedsNode, TedsKeeper).
     TedsKeeper keeper{*this};
-    bool hasUnwrittenChanges() const { return keeper.unwritten(); }
-    bool holdsUnsavedChanges() const { return keeper.unsaved(); }
+    bool hasUnwrittenChanges() const { return node.unwritten(); }
+    bool holdsUnsavedChanges() const { return node.unsaved(); }
     bool mayReplaceTeds() override { return keeper.mayReplace(); }
-    void noteKept() override { keeper.noteKept(); }
+    void noteKept() override { node.noteKept(); }
     bool& keptOrphan = keeper.orphan;
     bool& keptHeld = keeper.held;
     // The window sized to its rows (TedsGrid::fitWindow).
@@ -159,13 +161,12 @@ protected:
     void onUnload() override;
 
 private:
-    friend class TedsBinding;
-    friend class TedsNodeIo;
     friend class TedsKeeper;
     void Form_Load();
     void buildUi();
     void connectControls();
-    void noteInSync() { keeper.noteInSync(); }
+    // Runs a job of the window (TedsJob).
+    void runJob(int job);
     void commitTypedRows();
     // TedsView
     void parkFocus() override;
@@ -173,6 +174,16 @@ private:
     void fileMenu(int item) override;
     bool runTemplateDialog(int mode) override;
     void showTransferFunction() override;
+    // TedsNodeView
+    void viewLoadForm() override { Form_Load(); }
+    void viewSyncDocument() override { syncDocument(); }
+    void viewUpdateMenuState() override { UpdateMenuState(); }
+    void viewShowForm() override { ShowForm(); }
+    void viewShowUnknownTemplate() override { ShowUnknownTemplate(); }
+    void viewResetState() override { ResetState(); }
+    void viewParkFocus() override { parkFocus(); }
+    void viewShow() override { reqShow(); }
+    void viewCommitTypedRows() override { commitTypedRows(); }
     // TedsGridHost
     void valueBoxLeft(int k) override { Col2_LostFocus(k); }
     // TedsDocumentObserver

@@ -12,7 +12,7 @@
 #include "editor/model/manufacturerlevels.h"
 #include "editor/report/rtfwriter.h"
 #include "editor/report/tedsreport.h"
-#include "editor/tedswindow/memorytexts.h"
+#include "editor/tedsnode/memorytexts.h"
 #include "platform/base/filedialog.h"
 #include "platform/base/messagebox.h"
 #include "platform/qt/cp1252.h"

@@ -10,7 +10,7 @@
 #include "editor/infowindow/tedsinfof.h"
 #include "editor/model/fulltedslisting.h"
 #include "editor/tedswindow/editorstate.h"
-#include "editor/tedswindow/memorytexts.h"
+#include "editor/tedsnode/memorytexts.h"
 #include "platform/qt/cp1252.h"
 #include "shell/jobs/jobqueue.h"
 
@@ -25,8 +25,23 @@ void TedsF::DoJob()
     if (q.JobQueLast() < 0)
         return;
     const MemberScope running(*this);
-    nodeIo.runJob(q.head().subno);
+    runJob(q.head().subno);
 }
+
+void TedsF::runJob(int job)
+{
+    switch (job) {
+    case TedsJob::ReadNode: node.readAndShow(false); break;
+    case TedsJob::ReadNodeForce: node.readAndShow(true); break;
+    case TedsJob::WriteNode: node.writeFromMenu(); break;
+    case TedsJob::FillMemory: node.erase(); break;
+    case TedsJob::ShowBuffer: node.showBufferState(); break;
+    case TedsJob::DebugWrite: node.debugWrite(); break;
+    default: core::MsgBox("No such job in TedsF"); break;
+    }
+}
+
+bool TedsF::WriteNode_s(std::string* why) { return node.writeForRequest(tedsNeighbours().allowRomProgramming(), why); }
 
 void TedsF::CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode)
 {

@@ -23,16 +23,12 @@ std::function<TedsF*(const TedsF&)>& orphanKeeper()
 
 void setOrphanTedsWindow(std::function<TedsF*(const TedsF& leaving)> keeper) { orphanKeeper() = std::move(keeper); }
 
-bool TedsKeeper::unwritten() const { return work_.unwritten(w_.doc); }
-bool TedsKeeper::unsaved() const { return work_.unsaved(w_.doc); }
-void TedsKeeper::noteInSync() { work_.noteInSync(w_.doc); }
-void TedsKeeper::noteKept() { work_.noteKept(w_.doc); }
 
 bool TedsKeeper::mayReplace()
 {
     const shell::NodeWindow::MemberScope asking(w_);
     w_.commitTypedRows();
-    if (!unsaved())
+    if (!w_.node.unsaved())
         return true;
     // The user sees which TEDS is meant.
     w_.reqShow();
@@ -51,7 +47,7 @@ bool TedsKeeper::mayReplace()
 void TedsKeeper::nodeGone()
 {
     w_.commitTypedRows();
-    if (unwritten())
+    if (w_.node.unwritten())
         keepOrphaned();
 }
 
@@ -62,50 +58,11 @@ bool TedsKeeper::closeKept()
     // Its TEDS is nowhere else: closing lets it go only on the user's answer.
     if (mayReplace()) {
         held = false;
-        noteKept();
+        w_.node.noteKept();
         w_.ResetState();
         w_.hide();
     }
     return true;
-}
-
-void TedsKeeper::beforeRequestValue()
-{
-    if (beforeRequest_)
-        return;
-    w_.commitTypedRows();
-    const auto& doc = w_.doc;
-    beforeRequest_ = BeforeRequest{doc.TedsBuf, doc.TedsManufacturerId, doc.ActualTemplate(), doc.TedsChanged, {}};
-}
-
-void TedsKeeper::afterRequestValue()
-{
-    if (!beforeRequest_)
-        return;
-    // Encoded now, as a question or a write would encode it.
-    w_.commitTypedRows();
-    beforeRequest_->left = w_.doc.TedsBuf.Bytes;
-}
-
-void TedsKeeper::endRequestValues()
-{
-    if (!beforeRequest_)
-        return;
-    const BeforeRequest before = std::move(*beforeRequest_);
-    beforeRequest_.reset();
-    w_.commitTypedRows();
-    auto& doc = w_.doc;
-    // Written (the node holds them), or typed over since: nothing of the request's is left.
-    if (!unwritten() || doc.TedsBuf.Bytes != before.left)
-        return;
-    doc.TedsBuf = before.buf;
-    doc.TedsManufacturerId = before.manufacturerId;
-    doc.setActualTemplate(before.actualTemplate);
-    doc.TedsChanged = before.changed;
-    doc.Clearfields();
-    doc.FormatFields(before.actualTemplate);
-    w_.ShowForm();
-    w_.UpdateMenuState();
 }
 
 void TedsKeeper::keepOrphaned()
@@ -128,7 +85,7 @@ void TedsKeeper::keepOrphaned()
         home->ActualNodeID = id;
         home->FormLoaded = true;
         home->FileName = w_.FileName;
-        home->keeper.work_ = work_;
+        home->node.takeWorkOf(w_.node);
         home->doc.Clearfields();
         home->doc.FormatFields(doc.ActualTemplate());
         home->ShowForm();

@@ -1,15 +1,11 @@
 #pragma once
-// Unwritten work of a TEDS window: a TEDS whose changes exist nowhere else is never
-// replaced or let go without the user's answer, and a node that goes with unwritten
+// Unwritten work of a TEDS window as the user meets it (what is unwritten is the TEDS
+// owner's, TedsNode): a TEDS whose changes exist nowhere else is never replaced or let go
+// without the user's answer, and a node that goes with unwritten
 // changes leaves its TEDS in a window of its own (the kept orphan), which nothing else
 // loads into and whose close box asks before letting it go.
 
-#include "core/teds/tedsbuf.h"
-#include "editor/tedswindow/unwrittenwork.h"
-
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace editor {
 
@@ -21,14 +17,6 @@ public:
     TedsKeeper(const TedsKeeper&) = delete;
     TedsKeeper& operator=(const TedsKeeper&) = delete;
 
-    // The TEDS holds changes that never reached the node (edits, a new template, a file).
-    bool unwritten() const;
-    // ... and that exist nowhere else (see UnwrittenWork::unsaved).
-    bool unsaved() const;
-    // The node holds what the document holds.
-    void noteInSync();
-    // The TEDS as it stands exists elsewhere (a file read or saved, a new empty TEDS).
-    void noteKept();
     // Before the TEDS is replaced or let go: with unsaved changes the window is shown and
     // the user asked (Yes: saved in a file first, No: let go, Cancel: kept). True when it
     // may go. Unanswered (the request server's quiet mode) counts as Cancel.
@@ -38,16 +26,6 @@ public:
     // The close box of a kept orphan: lets it go on the user's answer. False when the
     // window keeps no orphan (the close box does what it does for any window).
     bool closeKept();
-
-    // --- Values a request sets (the request server) -------------------------------------
-    // They are the request's: what it does not write ends with it. Before a request sets a
-    // value the window's TEDS is noted (once per request); after, what the request left.
-    void beforeRequestValue();
-    void afterRequestValue();
-    // The request ended: when the window holds the values it left and they did not reach
-    // the node, the TEDS noted before it is shown again. A window typed into since keeps
-    // what it holds (that is a person's edit).
-    void endRequestValues();
 
     // The window keeps the TEDS of a node that went with unwritten changes: it belongs to
     // no node and nothing else loads into it.
@@ -61,16 +39,6 @@ private:
     void keepOrphaned();
 
     TedsF& w_;
-    UnwrittenWork work_;
-    // The TEDS before the request's first value, and the bytes its last value left.
-    struct BeforeRequest {
-        core::TedsBuf buf;
-        int manufacturerId = 0;
-        int actualTemplate = 0;
-        bool changed = false;
-        std::vector<std::uint8_t> left;
-    };
-    std::optional<BeforeRequest> beforeRequest_;
 };
 
 // Where the unwritten TEDS of a node that went is kept: a window of its own, one per node

@@ -3,7 +3,7 @@
 
 #include "tedsfixture.h"
 
-#include "editor/tedswindow/memorytexts.h"
+#include "editor/tedsnode/memorytexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "editor/tedswindow/memorytexts.h"
+#include "editor/tedsnode/memorytexts.h"
 
 #include "device/memimage/familytable.h"
 #include "device/memimage/memimage.h"
