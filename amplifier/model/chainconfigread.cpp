@@ -114,6 +114,12 @@ void ChainConfigRead::ReadPeloxConfig()
     ChainReadScope scope;
     const int faults = device::lineFaults();
     const auto lineFailed = [&] { return device::lineFaults() != faults; };
+    if (!device::openLine()) {
+        // The adapter is still away: what is shown stays, marked.
+        m_.ConfigurationLabel = kIncompleteLabel;
+        m_.changed();
+        return;
+    }
     m_.ConfigurationLabel = kConfigurationLabel;
     m_.ClearDB();
     m_.InsertPeloxroot(0, "Working ... ");
@@ -121,9 +127,11 @@ void ChainConfigRead::ReadPeloxConfig()
 
     bool complete = true;
     AutoTurnOn();
-    device::Pelox_Send("@");
-    device::Pelox_Send("HEADER OFF");
-    device::Pelox_Send("PELOX00 IDRESET");
+    if (!lineFailed()) {
+        device::Pelox_Send("@");
+        device::Pelox_Send("HEADER OFF");
+        device::Pelox_Send("PELOX00 IDRESET");
+    }
     int n = 0;
     std::string answer;
     auto outcome = device::AddressOutcome::NoAnswer;
@@ -173,8 +181,9 @@ void ChainConfigRead::ReadPeloxConfig()
 
 void ChainConfigRead::AutoTurnOn()
 {
+    const int faults = device::lineFaults();
     device::Pelox_Send("s_b?");
-    if (!device::Pelox_Receive(kWakeTestMs).empty())
+    if (!device::Pelox_Receive(kWakeTestMs).empty() || device::lineFaults() != faults)
         return;
     auto* port = device::peloxPort();
     const bool up = port && port->PortOpen();

@@ -22,6 +22,7 @@ struct TableRead {
     bool ok = false;
     std::vector<std::string> utids;
     std::string failure;  // "" when ok
+    bool lineFailed = false;  // the port failed; the transport has said so
 };
 
 // One item of the table: blanks, an optional sign, digits, blanks.
@@ -46,11 +47,16 @@ bool numberItem(const std::string& item)
 // commas; anything else is no table (an empty line is an empty one).
 TableRead readTable()
 {
+    const int faults = device::lineFaults();
     device::Pelox_Send("@");
     device::Pelox_Send("HEADER OFF");
     device::Pelox_Send("TRA:TE?");
     ReplyLine line = receiveReplyLine(kTableReplyMs);
     TableRead r;
+    if (device::lineFaults() != faults) {
+        r.lineFailed = true;
+        return r;
+    }
     if (line.none()) {
         r.failure = "The amplifier did not answer \"TRA:TE?\" " + noAnswerText(kTableReplyMs);
         return r;
@@ -144,7 +150,8 @@ bool DlTemplatesModel::Do_ReadPelox_UTID_list()
     }
     if (!table.ok) {
         // The list stays as it was.
-        core::MsgBox(table.failure + ": the list is kept as it was.");
+        if (!table.lineFailed)
+            core::MsgBox(table.failure + ": the list is kept as it was.");
         return false;
     }
     clearLists();
@@ -205,16 +212,23 @@ bool DlTemplatesModel::Download_TemplateList()
             return false;
     }
     TableRead held;
+    const int faults = device::lineFaults();
     {
         Hourglass busyPointer;
         device::Pelox_Send("TRA:C");
         device::Pelox_Query_Error();
         for (const auto& line : lines) {
+            if (device::lineFaults() != faults)
+                break;
             device::Pelox_Send(line);
             device::Pelox_Query_Error();
         }
-        held = readTable();
+        if (device::lineFaults() == faults)
+            held = readTable();
     }
+    // A port that failed was named by the transport; the table is not known.
+    if (device::lineFaults() != faults || held.lineFailed)
+        return false;
     if (!refusedText.empty() && !lines.empty())
         core::MsgBox(refusedText);
     if (!held.ok) {

@@ -308,6 +308,19 @@ bool Pelox_Assign_Address(int n, std::string* replyOut)
 
 int lineFaults() { return state_.lineFaults; }
 
+bool openLine()
+{
+    reopenAfterFault();
+    if (state_.lineFault.empty() || !port_)
+        return true;
+    const std::string name = "Com" + std::to_string(port_->CommPort());
+    ++state_.lineFaults;
+    core::logTracewindow("Line still down: " + name);
+    core::ShowMessage("The amplifier line on " + name + " cannot be opened: " + port_->lastError() + ".\r\n" +
+                      "Plug the adapter in, then read again (Configuration > Read).");
+    return false;
+}
+
 std::string Mlan_Line(const std::string& payload, int channel)
 {
     return "I_C_" + std::to_string(channel) + ":MLAN " + std::to_string(payload.size() + 2) + ", \"" +

@@ -73,6 +73,9 @@ enum class AddressOutcome {
 AddressOutcome Pelox_Assign_Address_Checked(int n, std::string* reply = nullptr);
 // True when the outcome is Taken.
 bool Pelox_Assign_Address(int n, std::string* reply = nullptr);
+// Opens a port that a failure closed. False, with one message naming the port and
+// counted as a failure, when it still cannot be opened; true otherwise.
+bool openLine();
 // The number of port failures so far (TransportState::lineFaults).
 int lineFaults();
 

@@ -357,3 +357,36 @@ TEST_F(DlTemplates, DumpFile)
               "OK: Accel D\r\nTRA:TE \"1111,1,22,15,0,8,25,40,4,2,60,16\",1.0000000E-03,5.0000000E-02,V/PA\r\n"
               "* skipped: Bridge N\r\n");
 }
+
+TEST_F(DlTemplates, PulledAdapterEndsTheDownloadWithOneMessage)
+{
+    // The adapter goes in the echo of the second template line, then during the read-back.
+    for (const char* point : {"TRA:TE \"5678", "TRA:TE?"}) {
+        SCOPED_TRACE(point);
+        platform::FaultLine::Rule pull;
+        pull.fault = platform::FaultLine::Fault::HangUp;
+        pull.afterHost = point;
+        line.faults = {pull};
+        box.clear();
+        open();
+        add({1, 0});
+        model.Update_cmd_Click();
+        if (std::string(point) == "TRA:TE?") {
+            // Plugged back, the list read, pulled again: the list stays.
+            line.line().plugBack();
+            box.clear();
+            model.ReadPelox_Click();
+            EXPECT_EQ(model.TemplatesInPelox, (Lines{"Accel A", "Mic B"}));
+            line.line().add(pull);
+            box.clear();
+            model.ReadPelox_Click();
+        }
+        const Lines shown = box.prompts();
+        ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+        EXPECT_NE(shown[0].find("Com1"), std::string::npos) << shown[0];
+        EXPECT_FALSE(model.busy);
+        EXPECT_FALSE(device::lineHeld());
+        EXPECT_EQ(model.TemplatesInPelox.size(), 2u);
+        line.faults.clear();
+    }
+}
