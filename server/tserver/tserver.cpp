@@ -60,7 +60,12 @@ void T_server::buildUi()
     grid->setRowStretch(5, 1);
     servedBy = new QLabel(this);
     servedBy->setWordWrap(true);
-    servedBy->setStyleSheet("color: #b00000;");
+    // Dark red on a light band of its own, readable whatever the desktop's palette.
+    QPalette warn = servedBy->palette();
+    warn.setColor(QPalette::Window, QColor(0xff, 0xf0, 0xf0));
+    warn.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    servedBy->setPalette(warn);
+    servedBy->setAutoFillBackground(true);
     servedBy->hide();
     grid->addWidget(servedBy, 6, 0, 1, 4);
     nofocus = new QPushButton(this);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -42,6 +43,11 @@ void MainControls::buildControls(QMainWindow& window)
     pal.setColor(QPalette::WindowText, QColor(Qt::black));
     window.setPalette(pal);
     window.setAutoFillBackground(true);
+    // The menu bar draws its captions in the button text colour on that background.
+    QPalette bar = window.menuBar()->palette();
+    bar.setColor(QPalette::ButtonText, QColor(Qt::black));
+    bar.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x70, 0x70, 0x70));
+    window.menuBar()->setPalette(bar);
 
     Label1 = new QLabel("Device tree with MicroLAN\u2122 nodes and functions", central);
     TRTreeView = new QTreeWidget(central);

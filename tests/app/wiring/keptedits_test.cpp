@@ -40,6 +40,8 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
+
 namespace {
 
 const std::string kBridge1k = "190000005CA6572D";  // bridge sensor TEDS on a DS2431
@@ -721,6 +723,93 @@ TEST_F(KeptEditsServed, ARequestsValuesOnANodeWithAKeptEditLeaveOneKeptWindow)
                         "\"Tedsmith - TEDS - kept from " + kBridge1k + "\""),
               answer.end())
         << testing::PrintToString(answer);
+}
+
+// The read-only tick of a kept window and of a window shown again after its close box is the
+// lock its grid has.
+TEST_F(KeptEdits, KeptAndReshownWindowsTickAsTheirGridIsLocked)
+{
+    activate();
+    const auto tickIsLock = [](const editor::TedsF& w, const char* path) {
+        SCOPED_TRACE(path);
+        const bool locked = w.doc.lockState() == editor::LockReadOnly;
+        EXPECT_EQ(w.mnuTemplate[editor::TemplateReadOnly]->isChecked(), locked);
+        EXPECT_EQ(w.LbL_RS->isReadOnly(), locked);
+    };
+    editor::TedsF* w = open(kBridge1k);
+    ASSERT_NE(w, nullptr);
+    type(*w, "Serial number", "4711");
+    tickIsLock(*w, "edited");
+    pressF5();
+    const auto kept = keptWith("Serial number", "4711");
+    ASSERT_EQ(kept.size(), 1u);
+    tickIsLock(*kept[0], "kept");
+
+    // Editing mode, the close box, the tree again.
+    w = open(kBridge1k);
+    ASSERT_NE(w, nullptr);
+    w->mnuTemplate[editor::TemplateReadOnly]->trigger();
+    ASSERT_NE(w->doc.lockState(), editor::LockReadOnly);
+    w->close();
+    w = open(kBridge1k);
+    ASSERT_NE(w, nullptr);
+    tickIsLock(*w, "shown again");
+}
+
+// Answers every message with answer, after running during() at the first question (a scan or
+// a key that drops the node while the question is up).
+struct AnswerAfter final : platform::MessageBoxService {
+    int show(const std::string& prompt, int buttons, const std::string&) override
+    {
+        prompts.push_back(prompt);
+        if ((buttons & 7) == platform::MsgYesNoCancel && during) {
+            auto f = std::move(during);
+            during = nullptr;
+            f();
+        }
+        return answer;
+    }
+    int answer = platform::MsgCancel;
+    std::function<void()> during;
+    std::vector<std::string> prompts;
+};
+
+// Node > "Read node" asks; the node is dropped (F5, a scan, a request) while the question is
+// up: Cancel keeps the edit, and no answer reads another node's TEDS over it or loses it.
+TEST_F(KeptEdits, ANodeDroppedWhileReadNodeAsksLosesNothing)
+{
+    activate();
+    for (const int answer : {platform::MsgCancel, platform::MsgNo}) {
+        SCOPED_TRACE(answer);
+        const std::string serial = answer == platform::MsgCancel ? "4711" : "4712";
+        editor::TedsF* w = open(kBridge1k);
+        ASSERT_NE(w, nullptr);
+        type(*w, "Serial number", serial);
+        AnswerAfter asker;
+        asker.answer = answer;
+        asker.during = [this] {
+            main->Form_KeyDown(116, 0);
+            shell::collectDeferred();
+        };
+        platform::setMessageBox(&asker);
+        w->mnuNode_Click(editor::NodeRead);
+        for (int n = 0; n < 5; ++n)
+            tick();
+        shell::collectDeferred();
+        QCoreApplication::processEvents();
+        platform::setMessageBox(&box);
+        ASSERT_FALSE(asker.prompts.empty());
+        if (answer == platform::MsgCancel) {
+            EXPECT_EQ(keptWith("Serial number", serial).size(), 1u) << "the edit answered Cancel is gone";
+        }
+        // Whatever the answer, the node comes back with its own TEDS.
+        editor::TedsF* again = open(kBridge1k);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(value(*again, "Serial number"), "0");
+        for (const auto& k : windows.keptWindows())
+            if (k && k->keptOrphan)
+                k->hide();
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "tests/support/quietserverhost.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/widgetfit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -150,6 +153,29 @@ TEST_F(TServerTest, ASecondWindowOnTheFolderSaysAnotherProgramServesIt)
     EXPECT_FALSE(second.servedBy->isVisible());
     QTest::mouseClick(second.acknowledge, Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::exists(dir / "TEDS_ack.txt"));
+}
+
+
+// The line that another program serves the folder reads on a light and on a dark desktop.
+TEST_F(TServerTest, TheServedElsewhereLineReadsOnALightAndADarkDesktop)
+{
+    core::Inifile_CreateKeyWithValue(core::coreState().IniPath, "T-block workdir", dir.path().string());
+    server::T_server first(outer, outer);
+    first.showServer();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::optional<testing_support::ScopedDarkPalette> palette;
+        if (dark)
+            palette.emplace();
+        Outer other;
+        server::T_server second(other, other);
+        second.showServer();
+        ASSERT_TRUE(second.servedBy->isVisible());
+        second.servedBy->ensurePolished();
+        EXPECT_GE(testing_support::textContrast(*second.servedBy), 4.5);
+        second.unloadServer();
+    }
+    first.unloadServer();
 }
 
 } // namespace

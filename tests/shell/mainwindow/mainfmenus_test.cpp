@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
@@ -142,6 +143,43 @@ TEST_F(MainFMenusTest, HelpItemOpensTheMainWindowsTopic)
     };
     main->mnuhelp[0]->trigger();
     EXPECT_EQ(topics, (std::vector<int>{10}));
+}
+
+
+// The main window's help page quotes each menu caption as the menu shows it ("&&" shows one
+// "&", a single "&" marks the access key and is not shown).
+TEST_F(MainFMenusTest, TheHelpPageQuotesTheCaptionsAsTheMenusShowThem)
+{
+    formLoad();
+    const auto page = testing_support::readAll(testing_support::dataDir() / "help" / "topic-10.html");
+    ASSERT_FALSE(page.empty());
+    QString text = QString::fromStdString(page);
+    text.replace("&amp;", "&").replace("&gt;", ">").replace("&lt;", "<");
+    const auto shown = [](QString caption) {
+        caption.replace("&&", QChar(0x1));
+        caption.remove('&');
+        caption.replace(QChar(0x1), "&");
+        return caption;
+    };
+    int checked = 0;
+    for (QAction* top : main->menuBar()->actions()) {
+        if (!top->menu() || shown(top->text()) == "Help")
+            continue;
+        for (QAction* a : top->menu()->actions()) {
+            std::vector<QAction*> items{a};
+            if (a->menu())
+                for (QAction* sub : a->menu()->actions())
+                    items.push_back(sub);
+            for (QAction* item : items) {
+                const QString caption = shown(item->text()).trimmed();
+                if (item->isSeparator() || caption.isEmpty() || item->text().contains("&") == false)
+                    continue;
+                ++checked;
+                EXPECT_TRUE(text.contains("\"" + caption)) << "the page does not quote \"" << caption.toStdString() << "\" as the menu shows it";
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

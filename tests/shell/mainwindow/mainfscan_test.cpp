@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <QAbstractButton>
@@ -69,6 +70,9 @@ TEST_F(MainFScanTest, ItsTextStandsOutOfItsLightBackgroundUnderADarkPalette)
         SCOPED_TRACE(name);
         EXPECT_GE(testing_support::textContrast(*w), 4.5);
     }
+    // The menu bar draws its captions in the button text colour on the window's background.
+    const QPalette& bar = main->menuBar()->palette();
+    EXPECT_GE(testing_support::contrastRatio(bar.color(QPalette::ButtonText), bar.color(QPalette::Window)), 4.5);
 }
 
 TEST_F(MainFScanTest, F5EmptiesTheTreeAndTheNextScanBringsTheNodesBack)
