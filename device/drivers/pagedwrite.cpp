@@ -76,14 +76,10 @@ public:
     // The whole image, guarded.
     bool writeAll(WriteReport& report)
     {
-        bool ok = true;
+        // Units are skipped only where the node holds them now: another program may have
+        // written it since it was read.
+        bool ok = learnAll();
         changed_ = pagesToWrite();
-        // The states a guarded page of several units can be left in need its old bytes.
-        if (perPage_ > 1 && guardNeeded() && !pageKnown(guardPage())) {
-            ok = learnPage(guardPage());
-            if (ok)
-                changed_ = pagesToWrite();
-        }
         report.changed = static_cast<int>(changed_.size());
         ok = ok && (changed_.empty() || writeChanged());
         tell(report);
@@ -116,13 +112,6 @@ private:
             if (!holds(image, u))
                 units.push_back(u);
         return units;
-    }
-    bool pageKnown(int page) const
-    {
-        for (int u = firstUnit(page); u < firstUnit(page) + perPage_; ++u)
-            if (!known_[static_cast<std::size_t>(u)])
-                return false;
-        return true;
     }
     // The page's bytes with the units in news taken from image, the rest as the node holds them.
     unsigned sumWith(const MemImage& image, int page, const std::vector<int>& news) const
@@ -229,18 +218,21 @@ private:
     }
 
     // Reads the page from the node to know what it holds.
-    bool learnPage(int page)
+    // What the node holds now, every page in one read; false when it cannot be read.
+    bool learnAll()
     {
+        known_.assign(known_.size(), false);
         if (!openNode(mi_.RomId))
             return false;
         ByteArray bytes;
-        const int base = (page - 1) * mi_.PageSize;
-        bool ok = readMemory(base, mi_.PageSize, bytes);
-        if (ok && mayBeCut(bytes, 1, mi_.PageSize))
+        const int n = mi_.Pages * mi_.PageSize;
+        bool ok = readMemory(0, n, bytes);
+        if (ok && mayBeCut(bytes, 1, n))
             ok = stillPresent();
         uLAN_End();
         if (ok)
-            learn(bytes, 0, page);
+            for (int page = 1; page <= mi_.Pages; ++page)
+                learn(bytes, (page - 1) * mi_.PageSize, page);
         return ok;
     }
     // The node holds the page as bytes[from + 1 .. from + PageSize] of a read.

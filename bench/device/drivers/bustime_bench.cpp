@@ -6,8 +6,9 @@
 // scratchpad, read back (DS2431 with its CRC16) and copied (4 bytes; DS2430A 2), each
 // after Match ROM, then programmed for the chip's tPROG (DS2433 5 ms, DS2431 and DS2430A
 // 10 ms); the written pages are read back once. A write of more than one page that must
-// read as a failed checksum when cut copies one unit more; a DS2431 one that does not
-// know what the node holds reads that page first. Unchanged content sends nothing.
+// read as a failed checksum when cut copies one unit more. A paged write first reads the
+// node's memory, since only units that differ from what the node holds now are copied;
+// unchanged content sends nothing more.
 // Exits 1, naming the job, when a graded job takes more than 1.10 times its minimum.
 
 #include "bench/support/patternimage.h"
@@ -152,8 +153,8 @@ void pagedJobs(Bench& b, std::uint8_t family, const char* chip, int pages, doubl
     const int bytes = pages * 32;
     const int units = pages * unitsPerPage;
     const std::string name(chip);
-    // The page read that tells a DS2431 what the node holds before a guarded write.
-    const double learn = unitsPerPage > 1 ? Match + 35 * Byte : 0;
+    // Every write first reads what the node holds now (another program may have written it).
+    const double learn = Match + (3 + bytes) * Byte;
     {
         device::MemImage mi = bench_support::patternImage(n.rom().nodeId(), pages, 32, 3);
         b.run(name + " write, " + std::to_string(pages) + " pages, node unknown", pagedWrite(unitUs, units + 1, bytes) + learn,
@@ -164,18 +165,18 @@ void pagedJobs(Bench& b, std::uint8_t family, const char* chip, int pages, doubl
     const device::MemImage old = bench_support::patternImage(n.rom().nodeId(), pages, 32, 5);
     {
         device::MemImage mi = knownWrite(n, old, bench_support::patternImage(n.rom().nodeId(), pages, 32, 11));
-        b.run(name + " TEDS write, every page changed", pagedWrite(unitUs, units + 1, bytes), true,
+        b.run(name + " TEDS write, every page changed", pagedWrite(unitUs, units + 1, bytes) + learn, true,
               [&] { return write(mi); });
     }
     {
         // DS2431: the byte's row and the checksum's row.
         device::MemImage mi = knownWrite(n, old, oneByteChanged(old));
-        b.run(name + " TEDS write, one byte changed", pagedWrite(unitUs, unitsPerPage > 1 ? 2 : 1, 32), true,
+        b.run(name + " TEDS write, one byte changed", pagedWrite(unitUs, unitsPerPage > 1 ? 2 : 1, 32) + learn, true,
               [&] { return write(mi); });
     }
     {
         device::MemImage mi = knownWrite(n, old, old);
-        b.run(name + " TEDS write, unchanged", 0, true, [&] { return write(mi); });
+        b.run(name + " TEDS write, unchanged", readJob(3 + bytes), true, [&] { return write(mi); });
     }
 }
 

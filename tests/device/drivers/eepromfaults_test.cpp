@@ -96,18 +96,17 @@ TEST_F(EepromFaults, ReadBackEndingStatusWrongFailsTheRowAndThePageIsTriedOnceMo
     device::MemImage mi;
     Build_MemImage(tb, mi);
 
-    // A clean run shows where the E/S byte of the first row comes back.
+    // A clean run from a blank node shows where the E/S byte of the first row comes back,
+    // after the write has read what the node holds.
+    const auto blank = [&] { std::fill(node.memory().begin(), node.memory().end() - 0x10, 0xFF); };
+    blank();
     net->clearTranscript();
-    ASSERT_TRUE(device::Write_fam2D_Page(mi, 1));
+    ASSERT_TRUE(device::Write_fam2D(mi));
     const long long es = slotAfter({0xAA, 0xFF, 0xFF}, 0, 3);
     ASSERT_GT(es, 0);
-    // The failed try ends with the scratchpad read back in the same exchange as the E/S
-    // byte (its 8 bytes and the CRC16).
-    const long long firstTry = es + 8 + 8 * (8 + 2);
     const int copies = node.copies();
 
-    // What the node holds is known (pages 2 to 4 were never written).
-    std::fill(node.memory().begin(), node.memory().begin() + 32, 0xFF);
+    blank();
     known(mi, node);
     net->clearTranscript();
     net->flipBitAfter(es + 1);
@@ -116,12 +115,15 @@ TEST_F(EepromFaults, ReadBackEndingStatusWrongFailsTheRowAndThePageIsTriedOnceMo
     EXPECT_EQ(copiedAddresses(), (std::vector<int>{0x00, 0x08, 0x10, 0x18, 0x20, 0x28, 0x30, 0x38, 0x40, 0x48, 0x50,
                                                    0x58, 0x60, 0x68, 0x70, 0x78, 0x00}));
     EXPECT_EQ(node.copies(), copies + 17);
+    // Where the second try's E/S byte came back.
+    const long long retry = slotAfter({0xAA, 0xFF, 0xFF}, 1, 3);
+    ASSERT_GT(retry, es);
 
-    std::fill(node.memory().begin(), node.memory().end() - 0x10, 0xFF);
+    blank();
     known(mi, node);
     const int before = node.copies();
     net->flipBitAfter(es + 1);
-    net->flipBitAfter(firstTry + es + 1);
+    net->flipBitAfter(retry + 1);
     EXPECT_FALSE(device::Write_fam2D(mi));
     EXPECT_EQ(node.copies(), before);  // nothing copied, page 2 never tried
 }
@@ -132,15 +134,26 @@ TEST_F(EepromFaults, DS2433WithWrongEndingStatusIsNotCopied)
     core::TedsBuf tb = image(node, false);
     device::MemImage mi;
     Build_MemImage(tb, mi);
-    net->clearTranscript();
     ASSERT_TRUE(device::Write_fam23_Page(mi, 3));
+    // A clean run from this state shows where the first page's E/S byte comes back, after
+    // the write has read what the node holds.
+    const std::vector<std::uint8_t> start = node.memory();
+    net->clearTranscript();
+    ASSERT_TRUE(device::Write_fam23(mi));
     const long long es = slotAfter({0xAA, 0xFF, 0xFF}, 0, 3);
     ASSERT_GT(es, 0);
-    const long long firstTry = es + 8 + 8 * 32;  // the scratchpad read with the E/S byte
+    // A run whose first try fails shows where the second try's E/S byte comes back.
+    node.memory() = start;
+    net->clearTranscript();
+    net->flipBitAfter(es + 1);
+    device::Write_fam23(mi);
+    const long long retry = slotAfter({0xAA, 0xFF, 0xFF}, 1, 3);
+    ASSERT_GT(retry, es);
+    node.memory() = start;
 
     const int before = node.copies();
     net->flipBitAfter(es + 1);
-    net->flipBitAfter(firstTry + es + 1);
+    net->flipBitAfter(retry + 1);
     EXPECT_FALSE(device::Write_fam23(mi));
     EXPECT_EQ(node.copies(), before);
 }
@@ -200,12 +213,16 @@ TEST_F(EepromFaults, BitFlippedInTheVerifyReadIsRetriedAndEndsCorrect)
     core::TedsBuf tb = image(node, false);
     device::MemImage mi;
     Build_MemImage(tb, mi);
+    // A clean run from a blank node: the first read from address 0 is of what the node
+    // holds, the second is page 1's verify.
+    std::fill(node.memory().begin(), node.memory().end(), 0xFF);
     net->clearTranscript();
-    ASSERT_TRUE(device::Write_fam23_Page(mi, 1));
-    const long long verify = slotAfter({0xF0, 0x00, 0x00}, 0, 10);
+    ASSERT_TRUE(device::Write_fam23(mi));
+    const long long verify = slotAfter({0xF0, 0x00, 0x00}, 1, 10);
     ASSERT_GT(verify, 0);
 
     std::fill(node.memory().begin(), node.memory().end(), 0xFF);
+    net->clearTranscript();
     net->flipBitAfter(verify + 2);
     const int before = node.copies();
     EXPECT_TRUE(device::Write_fam23(mi));
@@ -263,10 +280,13 @@ TEST_P(NodeLeavesHalfway, WriteAndEraseFail)
     EXPECT_FALSE(device::Write_Node(tb, confirmed));
     EXPECT_FALSE(tb.ReadOK);
 
-    // Erasing: a node with the same id, leaving after the same traffic.
+    // Erasing: a node with the same id that holds a TEDS (an erase copies only what
+    // differs), leaving after the same traffic.
     auto fresh = platform::sim::makeNode(node->rom());
-    fresh->faults().vanishAfterSlots = row.slots;
     net->addNode(fresh);  // replaces the node that left
+    core::TedsBuf held = image(*fresh, row.family == 0x14);
+    ASSERT_TRUE(device::Write_Node(held, confirmed));
+    fresh->faults().vanishAfterSlots = row.slots;
     box.clear();
     EXPECT_FALSE(device::Erase_Node(tb));
     EXPECT_EQ(box.prompts().back(), "Write not succeded");

@@ -156,7 +156,7 @@ TEST_F(Reads, ANodeThatLeavesRightAfterSelectionIsNotAVirgin)
 
 class Writes : public DriverFixture {};
 
-TEST_F(Writes, AnImageEqualToTheNodeSendsNothing)
+TEST_F(Writes, AnImageEqualToTheNodeCopiesNothing)
 {
     SimDs2431& node = add<SimDs2431>(0x2D);
     core::TedsBuf tb = image(node, false);
@@ -165,9 +165,11 @@ TEST_F(Writes, AnImageEqualToTheNodeSendsNothing)
     core::TedsBuf again = blank(node);
     device::Read_Node(again, false);
 
+    const int copies = node.copies();
     net->clearTranscript();
     EXPECT_TRUE(device::Write_Node(again, confirmed));
-    EXPECT_TRUE(sentBytes().empty());
+    // What the node holds is read again, nothing is written.
+    EXPECT_EQ(node.copies(), copies);
 }
 
 TEST_F(Writes, OnlyTheChangedPageIsCopied)

@@ -82,13 +82,13 @@ TEST_P(ScratchpadCopy, ARefusedCopyFailsTheWriteBeforeTheVerify)
     bool confirmed = false;
     EXPECT_FALSE(device::Write_Node(tb, confirmed));
     EXPECT_EQ(copyCommands(), 2);  // page 1, two tries
-    // No page was read back. A DS2431 that was not read before has its first page read
-    // once, before anything is written (one read memory command from address 0; how the
-    // search before it shows in the transcript depends on the adapter).
+    // No page was read back. The write reads what the node holds once, before anything is
+    // written (one read memory command from address 0; how the search before it shows in
+    // the transcript depends on the adapter).
     int reads = 0;
     for (int n = 0; byteAfter({0xF0, 0x00, 0x00}, n, 0).slot >= 0; ++n)
         ++reads;
-    EXPECT_EQ(reads, GetParam().family == 0x2D ? 1 : 0);
+    EXPECT_EQ(reads, 1);
     EXPECT_EQ(copies(node), 0);
     EXPECT_TRUE(box.shown.empty());
 }

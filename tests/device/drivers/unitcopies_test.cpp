@@ -128,9 +128,11 @@ TEST_P(UnitCopies, CopiesOnlyWhatDiffersFromTheNode)
     EXPECT_TRUE(write(mi));
     EXPECT_EQ(copiedAddresses(), row.copies);
     EXPECT_EQ(contents(node), std::vector<std::uint8_t>(mi.Data.begin() + 1, mi.Data.end()));
-    // Nothing to copy: nothing at all on the bus.
-    if (row.copies.empty())
+    // Nothing to copy: the DS2430A sends nothing at all; a paged EEPROM only reads what
+    // the node holds now.
+    if (row.copies.empty() && row.family == 0x14) {
         EXPECT_TRUE(net->transcript().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

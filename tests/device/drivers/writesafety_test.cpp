@@ -47,7 +47,6 @@ struct ChangedRow {
     std::uint8_t family;
     int editedByte;            // the TEDS byte the user edits
     std::vector<int> foreign;  // memory addresses another program changed after the read
-    bool knownFault = false;   // the change is in a page the edit does not touch
 };
 
 void PrintTo(const ChangedRow& r, std::ostream* os) { *os << r.name; }
@@ -69,8 +68,6 @@ protected:
 TEST_P(ChangedSinceRead, AWriteReportedDoneLeavesTheEditOnTheNode)
 {
     const ChangedRow& row = GetParam();
-    if (row.knownFault)
-        GTEST_SKIP() << "fault: units are skipped by what the node held when read, not what it holds now";
     SimNode& node = addNode();
     const bool draft = row.family == 0x14;
     bool confirmed = false;
@@ -119,11 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
     Families, ChangedSinceRead,
     ::testing::Values(
         // The edit in page 1, the other program's change in page 3.
-        ChangedRow{"DS2431OtherPage", 0x2D, 5, {0x45}, true},
+        ChangedRow{"DS2431OtherPage", 0x2D, 5, {0x45}},
         // The edit in page 1's second row, the other change in its fourth row.
         ChangedRow{"DS2431OtherRowSamePage", 0x2D, 10, {0x1A}},
-        ChangedRow{"DS2433OtherPage", 0x23, 5, {0x105}, true},
-        ChangedRow{"DS2433OtherPages", 0x23, 40, {0x45, 0x1E5}, true},
+        ChangedRow{"DS2433OtherPage", 0x23, 5, {0x105}},
+        ChangedRow{"DS2433OtherPages", 0x23, 40, {0x45, 0x1E5}},
         ChangedRow{"DS2430A", 0x14, 5, {0x15}}),
     [](const auto& info) { return std::string(info.param.name); });
 
