@@ -234,11 +234,11 @@ EncodeResult TedsDocument::checkRow(int k, const std::string& text) const
 {
     const auto* t = hasLibraryTemplate() ? templateAt(actualTemplate_) : nullptr;
     if (!t || k < 0 || k > std::min(t->fieldLast, kRowCount - 1))
-        return EncodeResult{core::ValueFit::Refused, "no such field", true};
+        return EncodeResult{.fit = core::ValueFit::Refused, .reason = "no such field", .kept = true};
     const auto& f = t->fields[static_cast<std::size_t>(k)];
     const FieldType* type = findFieldType(f.typeKeyword);
     if (!type)
-        return EncodeResult{core::ValueFit::Refused, "the field's type " + f.typeKeyword + " is not known", true};
+        return EncodeResult{.fit = core::ValueFit::Refused, .reason = "the field's type " + f.typeKeyword + " is not known", .kept = true};
     core::TedsBuf scratch = TedsBuf;
     core::BytesToBits(scratch);
     EncodePass pass;

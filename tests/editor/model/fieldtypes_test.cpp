@@ -94,8 +94,9 @@ TEST_F(FieldTypes, ShownTextAndPassWithoutEditKeepBits)
         doc.updatebuf();
         EXPECT_EQ(doc.TedsBuf.Bytes == before, c.retypeKeeps) << rawHex(c.spec.bits);
         // A shown text that stores as typed says nothing; one that does not is told.
-        if (c.retypeKeeps)
+        if (c.retypeKeeps) {
             EXPECT_TRUE(box.shown.empty()) << box.prompts().front();
+        }
         box.clear();
     }
 }
