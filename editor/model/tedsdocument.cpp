@@ -202,7 +202,7 @@ std::vector<RowFit> TedsDocument::updatebuf()
         if (r.hasDecoded && r.value == r.decoded)
             continue;  // not edited: the field keeps its bits
         const auto& f = t.fields[static_cast<std::size_t>(k)];
-        const FieldType* type = findFieldType(f.typeKeyword);
+        const FieldType* type = fieldType(f.kind);
         if (!type) {
             core::ShowMessage("Field type should not occure " + f.typeKeyword, 0, "");
             continue;
@@ -236,7 +236,7 @@ EncodeResult TedsDocument::checkRow(int k, const std::string& text) const
     if (!t || k < 0 || k > std::min(t->fieldLast, kRowCount - 1))
         return EncodeResult{.fit = core::ValueFit::Refused, .reason = "no such field", .kept = true};
     const auto& f = t->fields[static_cast<std::size_t>(k)];
-    const FieldType* type = findFieldType(f.typeKeyword);
+    const FieldType* type = fieldType(f.kind);
     if (!type)
         return EncodeResult{.fit = core::ValueFit::Refused, .reason = "the field's type " + f.typeKeyword + " is not known", .kept = true};
     core::TedsBuf scratch = TedsBuf;
