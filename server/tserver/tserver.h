@@ -46,6 +46,7 @@ public:
     std::function<std::optional<std::string>(const std::string& title, const std::string& dir)> chooseFile;
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLineEdit* workdir = nullptr;
     QPushButton* Browse = nullptr;
     QPushButton* acknowledge = nullptr;
