@@ -36,6 +36,7 @@ public:
     void sync();
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QTreeWidget* PeloxTreeView = nullptr;
     QMenu* mPelox = nullptr;
     QAction* mnuPelox = nullptr;

@@ -32,6 +32,7 @@ public:
     void sync();
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLabel* Label7 = nullptr;
     QComboBox* SelectTemplate = nullptr;
     QGroupBox* Abstract1 = nullptr;

@@ -25,6 +25,7 @@ public:
     void sync();
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLineEdit* SerialNo = nullptr;
     QPushButton* ReqWriteSerialno = nullptr;
     QLabel* Label3 = nullptr;

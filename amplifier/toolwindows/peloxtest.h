@@ -28,6 +28,7 @@ public:
     void sync();
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QComboBox* Send_Recieve_Pelox = nullptr;
     QPushButton* Addtolist = nullptr;
     QPushButton* RecieveLine = nullptr;

@@ -24,12 +24,6 @@ int accessClass(std::string_view word)
     return 3;
 }
 
-bool typeWithoutParameters(const std::string& t)
-{
-    return t == "CHR5" || t == "SIGN" || t == "DATE" || t == "MDEF_REF-TYPE" || t == "DIRECTION" || t == "BINARY" ||
-           t == "ASCII" || t == "ASCII-7BIT";
-}
-
 } // namespace
 
 void TemplateParser::fieldLine()
@@ -66,30 +60,37 @@ void TemplateParser::fieldLine()
         throw TdlError("Overflow: bit count " + std::to_string(bits));
     f.bitCount = notNegative(bits, "bit count");
     advance(f.bitCount);
-    f.typeKeyword = upper(std::string(NextWord(rest_)));
+    f.setType(upper(std::string(NextWord(rest_))));
     fieldParameters(f);
 }
 
 void TemplateParser::fieldParameters(TemplateField& f)
 {
-    const std::string& t = f.typeKeyword;
-    if (t == "UNINT") {
+    const FieldKindRow* row = fieldKindRow(f.kind);
+    if (!row) {
+        unknownType(f);
+        return;
+    }
+    switch (row->parameters) {
+    case FieldParameters::None:
+        break;
+    case FieldParameters::Format:
         f.format = std::string(QuotedText(rest_));
-    } else if (t == "CONRES" || t == "CONRELRES") {
+        break;
+    case FieldParameters::FactorsFormatUnit:
         f.p1 = numeric::Val(NextToken(",", rest_));
         f.p2 = numeric::Val(NextToken(",", rest_));
         f.format = std::string(QuotedText(rest_));
         f.unit = std::string(QuotedText(rest_));
-    } else if (t == "SINGLE") {
+        break;
+    case FieldParameters::FormatUnit:
         f.format = std::string(QuotedText(rest_));
         f.unit = std::string(QuotedText(rest_));
-    } else if (t == "MANUFACTURER") {
-        if (!manufacturerSeen_) {
-            manufacturerSeen_ = true;
-            current().manufacturerField = current().fieldLast;
-        }
-    } else if (!typeWithoutParameters(t)) {
-        unknownType(f);
+        break;
+    }
+    if (f.kind == FieldKind::Manufacturer && !manufacturerSeen_) {
+        manufacturerSeen_ = true;
+        current().manufacturerField = current().fieldLast;
     }
 }
 

@@ -3,12 +3,14 @@
 // hold what the template uses, within the language's limits.
 
 #include "core/lists/fieldtag.h"
+#include "core/tdl/fieldkind.h"
 #include "core/tdl/boundedlist.h"
 #include "core/tdl/currency.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -32,11 +34,19 @@ struct TemplateField {
     int access = 0;                 // 0 ID, 1 CAL, 2 USR, 3 other
     int bitAddress = 0;
     int bitCount = 0;
-    std::string typeKeyword;        // upper case
+    // The type as written (upper case; messages name it) and its kind. setType sets both.
+    std::string typeKeyword;
+    FieldKind kind = FieldKind::Unknown;
     double p1 = 0;                  // CONRES, CONRELRES parameters
     double p2 = 0;
     std::string format;             // display format (UNINT, SINGLE, CONRES, CONRELRES)
     std::string unit;               // SINGLE, CONRES, CONRELRES
+
+    void setType(std::string keyword)
+    {
+        kind = fieldKindOf(keyword);
+        typeKeyword = std::move(keyword);
+    }
 };
 
 struct TemplateRecord {

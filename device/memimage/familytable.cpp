@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace device {
 
@@ -35,5 +36,18 @@ const FamilyInfo& familyInfo(int code)
 }
 
 std::span<const FamilyInfo> familyRows() { return families; }
+
+std::string familyNames(bool (*pick)(const FamilyInfo&))
+{
+    std::vector<std::string> names;
+    for (const FamilyInfo& f : families)
+        if (pick(f))
+            names.emplace_back(*f.tedsName ? f.tedsName : f.chip);
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
 
 } // namespace device

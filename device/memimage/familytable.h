@@ -50,5 +50,11 @@ const FamilyInfo& familyInfo(int code);
 // The family keeps an application register in front of its data (DS2430A): its lock
 // belongs to the node's TEDS.
 inline bool hasAppRegister(int code) { return familyInfo(code).registerBytes > 0; }
+// The family's node has a memory the drivers read and write (a TEDS or a node list).
+inline bool hasMemory(int code) { return familyInfo(code).pages > 0; }
+
+// The TEDS window's names of the rows pick accepts, in name order, as a message lists
+// them: "DS2430, DS2431 and DS2433".
+std::string familyNames(bool (*pick)(const FamilyInfo&));
 
 } // namespace device

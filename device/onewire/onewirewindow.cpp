@@ -3,11 +3,11 @@
 namespace device {
 
 namespace {
-OneWireWindow noWindow;
+StandInOneWireWindow standIn;
 OneWireWindow* current = nullptr;
 }
 
 void setOneWireWindow(OneWireWindow* window) { current = window; }
-OneWireWindow& oneWireWindow() { return current ? *current : noWindow; }
+OneWireWindow& oneWireWindow() { return current ? *current : standIn; }
 
 } // namespace device

@@ -41,6 +41,7 @@ public:
     NewRemapModel model;
 
     // --- Controls, named as the program names them ---------------------------------------
+    // Other windows, the request server and tests reach them by these names: keep them.
     QGroupBox* ugidFrame = nullptr;
     QComboBox* UgidSelector = nullptr;
     QLabel* Label5 = nullptr;

@@ -11,22 +11,34 @@ namespace {
 
 using namespace fieldcodecs;
 
-// The one table.
-const std::array<FieldType, 13> kTypes = {{
-    {"CONRELRES", decodeConRelRes, encodeConRelRes, lookupConRelRes, tooltipConRelRes, listConRelRes},
-    {"CONRES", decodeConRes, encodeConRes, lookupConRes, tooltipConRes, listConRes},
-    {"SINGLE", decodeSingle, encodeSingle, lookupSingle, tooltipSingle, listSingle},
-    {"MANUFACTURER", decodeManufacturer, encodeNothing, lookupUnsigned, tooltipManufacturer},
-    {"UNINT", decodeUnint, encodeUnint, lookupUnsigned, tooltipUnint},
-    {"CHR5", decodeChr5, encodeChr5, nullptr, tooltipChr5},
-    {"DATE", decodeDate, encodeDate, nullptr, tooltipDate},
-    {"MDEF_REF-TYPE", decodeMdef, encodeMdef, nullptr, tooltipMdef},
-    {"DIRECTION", decodeDirection, encodeDirection, nullptr, tooltipDirection},
-    {"BINARY", decodeBinary, encodeBinary, nullptr, tooltipBinary},
-    {"SIGN", decodeSign, encodeSign, nullptr, tooltipSign},
-    {"ASCII", decodeAscii, encodeAscii, lookupAscii, tooltipAscii},
-    {"ASCII-7BIT", decodeAscii7, encodeAscii7, lookupAscii7, tooltipAscii7},
+using K = core::FieldKind;
+using C = FieldContent;
+
+// The one table, in the order of the field kinds.
+constexpr std::array<FieldType, core::kFieldKindCount> kTypes = {{
+    {K::ConRelRes, C::Value, decodeConRelRes, encodeConRelRes, lookupConRelRes, tooltipConRelRes, listConRelRes},
+    {K::ConRes, C::Value, decodeConRes, encodeConRes, lookupConRes, tooltipConRes, listConRes},
+    {K::Single, C::Value, decodeSingle, encodeSingle, lookupSingle, tooltipSingle, listSingle},
+    {K::Manufacturer, C::Value, decodeManufacturer, encodeNothing, lookupUnsigned, tooltipManufacturer},
+    {K::Unint, C::Value, decodeUnint, encodeUnint, lookupUnsigned, tooltipUnint},
+    {K::Chr5, C::Characters, decodeChr5, encodeChr5, nullptr, tooltipChr5},
+    {K::Date, C::Value, decodeDate, encodeDate, nullptr, tooltipDate},
+    {K::MdefRefType, C::Value, decodeMdef, encodeMdef, nullptr, tooltipMdef},
+    {K::Direction, C::Value, decodeDirection, encodeDirection, nullptr, tooltipDirection},
+    {K::Binary, C::Bytes, decodeBinary, encodeBinary, nullptr, tooltipBinary},
+    {K::Sign, C::Value, decodeSign, encodeSign, nullptr, tooltipSign},
+    {K::Ascii, C::Characters, decodeAscii, encodeAscii, lookupAscii, tooltipAscii},
+    {K::Ascii7Bit, C::Characters, decodeAscii7, encodeAscii7, lookupAscii7, tooltipAscii7},
 }};
+
+constexpr bool oneRowPerKind()
+{
+    for (std::size_t i = 0; i < kTypes.size(); ++i)
+        if (kTypes[i].kind != static_cast<K>(i) || !kTypes[i].decode || !kTypes[i].encode || !kTypes[i].tooltip)
+            return false;
+    return true;
+}
+static_assert(oneRowPerKind(), "one row per field kind, in the order of the enumerators");
 
 } // namespace
 
@@ -44,19 +56,17 @@ bool runsToEndOfMemory(const core::TemplateRecord& t)
 {
     for (int k = 0; k <= t.fieldLast && k < core::kFieldsMax; ++k) {
         const auto& f = t.fields[static_cast<std::size_t>(k)];
-        if (f.bitCount == 0 && (f.typeKeyword == "ASCII" || f.typeKeyword == "ASCII-7BIT" || f.typeKeyword == "CHR5" ||
-                                f.typeKeyword == "BINARY"))
+        const FieldType* type = fieldType(f.kind);
+        if (f.bitCount == 0 && type && type->content != FieldContent::Value)
             return true;
     }
     return false;
 }
 
-const FieldType* findFieldType(std::string_view keyword)
+const FieldType* fieldType(core::FieldKind kind)
 {
-    for (const auto& t : kTypes)
-        if (t.keyword == keyword)
-            return &t;
-    return nullptr;
+    const auto i = static_cast<std::size_t>(kind);
+    return i < kTypes.size() ? &kTypes[i] : nullptr;
 }
 
 } // namespace editor

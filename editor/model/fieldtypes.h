@@ -1,10 +1,12 @@
 #pragma once
-// The field types of a TEDS template, one row per type keyword: how a field's bits are
-// shown (decode), how a typed text is written back (encode), what the field lookup by
-// title returns (lookup) and the description of the field (tooltip). Adding a type is
-// adding one row to the table in fieldtypes.cpp.
+// The field types of a TEDS template, one row per field kind (core/tdl/fieldkind.h, in
+// its order): how a field's bits are shown (decode), how a typed text is written back
+// (encode), what the field lookup by title returns (lookup) and the description of the
+// field (tooltip). Adding a type is one enumerator and its row there, one row here in
+// fieldtypes.cpp.
 
 #include "core/codecs/valuefit.h"
+#include "core/tdl/fieldkind.h"
 #include "core/tdl/templaterecord.h"
 #include "core/teds/tedsbuf.h"
 #include "editor/model/manufacturerlevels.h"
@@ -70,8 +72,16 @@ struct FieldLookup {
     bool available = true;  // false: the field holds the not-available mark (all ones)
 };
 
+// What a field holds, as far as the rows around it care.
+enum class FieldContent {
+    Value,       // a value in its bits
+    Characters,  // characters: bit count 0 runs to the end of memory; a remap names what it cut
+    Bytes,       // raw bytes: bit count 0 runs to the end of memory
+};
+
 struct FieldType {
-    std::string_view keyword;
+    core::FieldKind kind;
+    FieldContent content;
     // Value text of the field; nullopt leaves the row's text as it was.
     std::optional<std::string> (*decode)(const FieldContext&);
     // Writes the row text into the bits (bits and bytes) and says what became of it. A
@@ -87,7 +97,7 @@ struct FieldType {
     std::string (*listing)(const FieldContext&, bool prefix) = nullptr;
 };
 
-// The row of a type keyword (exact, case-sensitive); nullptr for an unknown keyword.
-const FieldType* findFieldType(std::string_view keyword);
+// The row of a field kind; nullptr for a type the language does not know.
+const FieldType* fieldType(core::FieldKind kind);
 
 } // namespace editor

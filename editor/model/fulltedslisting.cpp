@@ -30,7 +30,7 @@ std::vector<std::string> appendFullTEDS(TedsDocument& doc, bool prefix)
         for (int k = 0; k <= last; ++k) {
             const auto& f = t->fields[static_cast<std::size_t>(k)];
             std::string value;
-            if (const FieldType* type = findFieldType(f.typeKeyword)) {
+            if (const FieldType* type = fieldType(f.kind)) {
                 const FieldContext c{f, k, buf, doc.Title};
                 if (type->listing)
                     value = type->listing(c, prefix);

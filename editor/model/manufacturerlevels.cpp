@@ -11,7 +11,7 @@ ManufacturerLevels manufacturerLevelsOf(const core::TemplateRecord& t)
     ManufacturerLevels lv;
     for (int k = 0; k <= t.fieldLast && k < core::kFieldsMax; ++k) {
         const auto& f = t.fields[static_cast<std::size_t>(k)];
-        if (core::upper(f.typeKeyword) != "MANUFACTURER")
+        if (f.kind != core::FieldKind::Manufacturer)
             continue;
         ++lv.ManuLevelLast;
         lv.entries.push_back(std::to_string(lv.ManuLevelLast + 1) + ". " + f.title);

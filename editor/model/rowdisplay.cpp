@@ -73,7 +73,7 @@ void RowDisplay::decode(Rows& rows, const core::TemplateRecord& t, core::TedsBuf
     for (int k = 0; k <= last; ++k) {
         const auto& f = t.fields[static_cast<std::size_t>(k)];
         auto& r = rows[static_cast<std::size_t>(k)];
-        const FieldType* type = findFieldType(f.typeKeyword);
+        const FieldType* type = fieldType(f.kind);
         if (!type) {
             core::ShowMessage("Unknown type: " + f.typeKeyword, 0, "");
             r.decoded = r.value;  // a pass reports the row only once it is edited

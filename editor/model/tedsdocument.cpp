@@ -8,8 +8,23 @@
 #include "editor/model/fieldtypes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace editor {
+
+namespace {
+
+// A refused text: the field keeps its bits.
+EncodeResult refused(std::string reason)
+{
+    EncodeResult r;
+    r.fit = core::ValueFit::Refused;
+    r.reason = std::move(reason);
+    r.kept = true;
+    return r;
+}
+
+} // namespace
 
 TedsDocument::TedsDocument() { TedsBuf.Status = core::TedsStatusNotRead; }
 
@@ -220,7 +235,7 @@ std::vector<RowFit> TedsDocument::updatebuf()
         if (r.hasDecoded && r.value == r.decoded)
             continue;  // not edited: the field keeps its bits
         const auto& f = t.fields[static_cast<std::size_t>(k)];
-        const FieldType* type = findFieldType(f.typeKeyword);
+        const FieldType* type = fieldType(f.kind);
         if (!type) {
             core::ShowMessage("Field type should not occure " + f.typeKeyword, 0, "");
             continue;
@@ -252,11 +267,11 @@ EncodeResult TedsDocument::checkRow(int k, const std::string& text) const
 {
     const auto* t = hasLibraryTemplate() ? templateAt(actualTemplate_) : nullptr;
     if (!t || k < 0 || k > std::min(t->fieldLast, kRowCount - 1))
-        return EncodeResult{core::ValueFit::Refused, "no such field", true};
+        return refused("no such field");
     const auto& f = t->fields[static_cast<std::size_t>(k)];
-    const FieldType* type = findFieldType(f.typeKeyword);
+    const FieldType* type = fieldType(f.kind);
     if (!type)
-        return EncodeResult{core::ValueFit::Refused, "the field's type " + f.typeKeyword + " is not known", true};
+        return refused("the field's type " + f.typeKeyword + " is not known");
     core::TedsBuf scratch = TedsBuf;
     core::BytesToBits(scratch);
     EncodePass pass;

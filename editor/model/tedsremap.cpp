@@ -9,6 +9,7 @@
 #include "device/memimage/familytable.h"
 #include "device/memimage/memimage.h"
 #include "device/memimage/tedspacking.h"
+#include "editor/model/fieldtypes.h"
 #include "editor/model/tedsdocument.h"
 
 #include <algorithm>
@@ -32,9 +33,10 @@ std::string reportLine(std::string name, const std::string& value)
     return name + value + "\r\n";
 }
 
-bool isTextType(const std::string& keyword)
+bool isTextType(core::FieldKind kind)
 {
-    return keyword == "CHR5" || keyword == "ASCII" || keyword == "ASCII-7BIT";
+    const FieldType* type = fieldType(kind);
+    return type && type->content == FieldContent::Characters;
 }
 
 // The manufacturer id of list position p (0 when there is none).
@@ -220,7 +222,7 @@ void TedsRemap::Remap_Template(int& t)
     doc_.updatebuf();
     // A text the new field holds only in part: what it could not take is listed too.
     for (const auto& [j, i] : carried) {
-        if (!isTextType(now.fields[static_cast<std::size_t>(j)].typeKeyword))
+        if (!isTextType(now.fields[static_cast<std::size_t>(j)].kind))
             continue;
         const std::string& kept = doc_.rows[static_cast<std::size_t>(j)].value;
         const std::string& was = values[i];

@@ -23,7 +23,7 @@ bool TitleLookup::find(const std::string& search, double& fvalue, std::string& f
             ++Manufacture;
             continue;
         }
-        const FieldType* type = findFieldType(f.typeKeyword);
+        const FieldType* type = fieldType(f.kind);
         if (!type || !type->lookup || !teds_.holdsBits(f.bitAddress, f.bitCount)) {
             core::ShowMessage("unsupported field type, request SW update", 0, "");
             return true;
@@ -48,11 +48,11 @@ bool TitleLookup::sensitivity(double& value, std::string& unit) const
         if (f.title.find("Sensitivity @") == std::string::npos)
             continue;
         unit = f.unit;
-        if (f.typeKeyword != "CONRELRES" && f.typeKeyword != "CONRES" && f.typeKeyword != "UNINT") {
+        if (f.kind != core::FieldKind::ConRelRes && f.kind != core::FieldKind::ConRes && f.kind != core::FieldKind::Unint) {
             core::ShowMessage("unexpected sens type", 0, "");
             return false;
         }
-        const FieldLookup r = findFieldType(f.typeKeyword)->lookup(FieldContext{f, k, teds_, title_});
+        const FieldLookup r = fieldType(f.kind)->lookup(FieldContext{f, k, teds_, title_});
         if (!r.available) {
             value = 0;  // the not-available mark is no sensitivity
             return false;

@@ -41,12 +41,6 @@ std::string joined(const std::vector<std::string>& items)
     return out;
 }
 
-bool memoryFamily(int family)
-{
-    return family == device::FamilyDS2406 || family == device::FamilyDS2430A || family == device::FamilyDS2433 ||
-           family == device::FamilyDS2431;
-}
-
 } // namespace
 
 bool NodeListModel::buildImage(const std::string& targetId, int family, core::TedsBuf& image) const
@@ -110,7 +104,7 @@ bool NodeListModel::DO_PrgDevice(const std::string& id)
         LogActivity("Family code not found, programming canceled");
         return false;
     }
-    if (!memoryFamily(family)) {
+    if (!device::hasMemory(family)) {
         core::ShowMessage("No memory selected for programming", platform::MsgOkOnly, "");
         LogActivity("Writing failed");
         return false;

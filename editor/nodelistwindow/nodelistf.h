@@ -31,6 +31,7 @@ public:
     void sync();
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLabel* Label1 = nullptr;
     QListWidget* ID_list = nullptr;
     QLabel* Label2 = nullptr;

@@ -359,7 +359,8 @@ bool TedsNode::deleteForRequest()
     doc.TedsBuf.Family = n.requestFamily();
     const int f = doc.TedsBuf.Family;
     if (!device::familyInfo(f).erasable) {
-        n.requestReport("Error: Only DS2430, DS2431 and DS2433 is supported for this command (Delete_memory)");
+        n.requestReport("Error: Only " + device::familyNames([](const device::FamilyInfo& i) { return i.erasable; }) +
+                        " is supported for this command (Delete_memory)");
         return false;
     }
     doc.TedsBuf.id = doc.ActualNodeID;

@@ -121,6 +121,7 @@ public:
     core::TemplateRecord& nodeListTemplate = commands.nodeListTemplate;
 
     // --- Controls, named as the program names them ---------------------------------------
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLineEdit* TitleBox = nullptr;  // "Title"
     // The node-id line, the rows and the CRC labels (made here, placed in buildUi).
     TedsGrid* const GridScroll = new TedsGrid(doc, *this);

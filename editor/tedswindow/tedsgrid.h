@@ -55,6 +55,7 @@ public:
     static constexpr int kDescriptionExtra = 200;  // 3000 twips
 
     // --- Controls, named as the program names them -------------------------------------
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLabel* Lbl_ID = nullptr;
     QLineEdit* LbL_RS = nullptr;
     std::array<QLabel*, kRowCount> Col1{};

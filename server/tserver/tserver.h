@@ -41,6 +41,7 @@ public:
     RequestEngine engine;
 
     // Controls, named as the program names them.
+    // Other windows, the request server and tests reach them by these names: keep them.
     QLineEdit* workdir = nullptr;
     QPushButton* Browse = nullptr;
     QPushButton* acknowledge = nullptr;

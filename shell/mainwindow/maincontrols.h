@@ -1,7 +1,8 @@
 #pragma once
 // The main window's controls below its menu bar, named as the program names them:
 // building them into the window and showing the models' state in them. What a control
-// does is wired by the window.
+// does is wired by the window. Other windows, the request server and tests reach the
+// controls by these names: keep them.
 
 #include "shell/iface/iface.h"
 

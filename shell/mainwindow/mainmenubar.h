@@ -1,7 +1,8 @@
 #pragma once
 // The main window's menu bar, named as the program names its items: building the menus
 // into the window and showing the Setup model's and the menu windows' state in them.
-// What an item does is wired by the window.
+// What an item does is wired by the window. Other windows and tests reach the items by
+// these names: keep them.
 
 #include "shell/iface/iface.h"
 #include "shell/mainwindow/menuwindows.h"

@@ -144,9 +144,10 @@ void requestsInARow(Program& p, int n, std::chrono::seconds each)
         const std::string res = client.response().value_or("");
         // Its header line or, for an answer of the log, its own log lines.
         const std::string me = "row " + std::to_string(i);
-        if (k.named)
+        if (k.named) {
             EXPECT_TRUE(res.find(me + "\r\n") != std::string::npos || res.find(me + ")") != std::string::npos)
                 << "request " << i << " got another answer:\n" << res;
+        }
         EXPECT_NE(res, last) << "request " << i << " got the answer before it";
         last = res;
         EXPECT_NE(res.find(k.expect), std::string::npos) << "request " << i << ":\n" << res;

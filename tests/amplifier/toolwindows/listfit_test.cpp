@@ -74,8 +74,9 @@ TEST_F(DownloadWindowOnTheScreen, LongestNamesWithinTheScreen)
     // font) shows every name whole.
     const int need = QFontMetrics(d.TemplatesInPelox->font()).horizontalAdvance(QString::fromStdString(nameAt(positions[0]))) +
                      d.UTIDinPelox->width();
-    if (need < screen.width() * 9 / 10)
+    if (need < screen.width() * 9 / 10) {
         EXPECT_TRUE(ts::showsWhole(*d.TemplatesInPelox)) << "on a screen " << screen.width() << " wide";
+    }
     EXPECT_TRUE(ts::showsWhole(*d.UTIDinPelox));
 }
 

@@ -664,8 +664,9 @@ TEST_F(KeptEditsServed, ClosingTheServerWindowOverAHiddenMainWindowAsksFirst)
     bridge->window().close();
     EXPECT_FALSE(questions().empty()) << "nothing asked";
     EXPECT_TRUE(ended.empty()) << "the program ended with a TEDS whose changes were neither written nor saved";
-    if (ended.empty())
+    if (ended.empty()) {
         EXPECT_TRUE(main->isVisible() || bridge->window().isVisible()) << "the program goes on without a window";
+    }
 
     box.clear();
     box.queue(platform::MsgNo);

@@ -244,7 +244,9 @@ TEST_F(HostileSources, AHugeSourceStaysWithinItsMemory)
     std::ofstream(base.string() + ".tdl", std::ios::binary) << oldTdl;
     const auto o = compileGuarded(base, 60, rlim_t(256) << 20);
     ASSERT_TRUE(o.finished) << "16 MB header under a 256 MB memory guard: " << o.ending;
-    if (!o.result) EXPECT_FALSE(o.messages.empty());
+    if (!o.result) {
+        EXPECT_FALSE(o.messages.empty());
+    }
 }
 
 } // namespace

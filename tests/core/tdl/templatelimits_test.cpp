@@ -127,8 +127,9 @@ TEST_F(TemplateLimits, OnePastEachLimitIsReportedAndEndsTheProgram)
         box.clear();
         EXPECT_FALSE(parse(c.body, "over.tdl")) << prompts();
         ASSERT_FALSE(box.shown.empty());
-        if (!c.first.empty())
+        if (!c.first.empty()) {
             EXPECT_EQ(box.shown.front().prompt, c.first) << prompts();
+        }
         EXPECT_EQ(box.shown.back().prompt.rfind("Error in template description file: over.tdl near line : ", 0), 0u)
             << prompts();
         EXPECT_NE(box.shown.back().prompt.find("program will close now"), std::string::npos) << prompts();

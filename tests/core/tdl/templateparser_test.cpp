@@ -311,6 +311,69 @@ TEST_F(ParserTest, UnknownFieldTypeKeepsTheFieldAndGoesOn)
     EXPECT_EQ(T(0).fields[1].bitAddress, 4);
 }
 
+TEST_F(ParserTest, EveryTypeKeywordGivesItsKindAndItsParameters)
+{
+    using K = core::FieldKind;
+    struct Case {
+        const char* type;  // as written after the bit count, in any letter case
+        K kind;
+        const char* format;
+        const char* unit;
+        double p1;
+        double p2;
+    };
+    const Case cases[] = {
+        {"conrelres,0.5,0.25,\"0.0\",\"V\"", K::ConRelRes, "0.0", "V", 0.5, 0.25},
+        {"ConRes,1,2,\"0\",\"mV\"", K::ConRes, "0", "mV", 1, 2},
+        {"SINGLE,\"0.00\",\"Hz\"", K::Single, "0.00", "Hz", 0, 0},
+        {"MANUFACTURER", K::Manufacturer, "", "", 0, 0},
+        {"UNINT,\"hex\"", K::Unint, "hex", "", 0, 0},
+        {"chr5", K::Chr5, "", "", 0, 0},
+        {"DATE", K::Date, "", "", 0, 0},
+        {"MDEF_REF-TYPE", K::MdefRefType, "", "", 0, 0},
+        {"DIRECTION", K::Direction, "", "", 0, 0},
+        {"BINARY", K::Binary, "", "", 0, 0},
+        {"SIGN", K::Sign, "", "", 0, 0},
+        {"ASCII", K::Ascii, "", "", 0, 0},
+        {"ascii-7bit", K::Ascii7Bit, "", "", 0, 0},
+    };
+    ASSERT_EQ(std::size(cases), core::kFieldKindCount) << "a kind without a case";
+    std::string body = "TEMPLATE T\n";
+    for (const Case& c : cases)
+        body += std::string("%MODEL,\"F\",ID,4,") + c.type + "\n";
+    writeTdl("T.tdl", body + "ENDTEMPLATE\n");
+    core::ParseTemplateFile("T.tdl");
+    EXPECT_TRUE(box.shown.empty()) << box.shown[0].prompt;
+    ASSERT_EQ(T(0).fieldLast + 1, static_cast<int>(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const core::TemplateField& f = T(0).fields[i];
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(f.kind, c.kind);
+        const core::FieldKindRow* row = core::fieldKindRow(c.kind);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, c.kind);
+        EXPECT_EQ(f.typeKeyword, row->keyword);
+        EXPECT_EQ(core::fieldKindOf(row->keyword), c.kind);
+        EXPECT_EQ(f.format, c.format);
+        EXPECT_EQ(f.unit, c.unit);
+        EXPECT_EQ(f.p1, c.p1);
+        EXPECT_EQ(f.p2, c.p2);
+    }
+    EXPECT_EQ(T(0).manufacturerField, 3);
+}
+
+TEST_F(ParserTest, AnUnknownTypeKeepsItsTextAndHasNoRow)
+{
+    writeTdl("T.tdl", "TEMPLATE T\n%MODEL,\"Model\",ID,4,Weird\nENDTEMPLATE\n");
+    core::ParseTemplateFile("T.tdl");
+    ASSERT_EQ(T(0).fieldLast, 0);
+    EXPECT_EQ(T(0).fields[0].kind, core::FieldKind::Unknown);
+    EXPECT_EQ(T(0).fields[0].typeKeyword, "WEIRD");
+    EXPECT_EQ(core::fieldKindRow(core::FieldKind::Unknown), nullptr);
+    EXPECT_EQ(core::fieldKindOf("unint"), core::FieldKind::Unknown);  // the parser upper-cases first
+}
+
 TEST_F(ParserTest, UnknownTagEndsTheProgram)
 {
     writeTdl("T.tdl", "TEMPLATE T\n%nosuch[3],\"X\",ID,4,UNINT,\"0\"\nENDTEMPLATE\n");

@@ -169,8 +169,9 @@ TEST_P(ResetsPerJob, AreTheFewestTheJobNeeds)
     Build_MemImage(tb, mi);
     bool confirmed = true;
     nodes.records = std::vector<int>{0x12};  // the EPROM is programmed with no other family listed
-    if (!row.write && !row.erased)
+    if (!row.write && !row.erased) {
         ASSERT_TRUE(device::Write_Node(tb, confirmed));
+    }
     net->clearTranscript();
     if (row.write) {
         ASSERT_TRUE(row.family == 0x23 ? device::Write_fam23_Page(mi, 2) : device::Write_fam2D_Page(mi, 2));

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 
 using namespace device;
 using platform::sim::RomCode;
@@ -29,7 +30,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct FakeWindow final : OneWireWindow {
+struct FakeWindow final : StandInOneWireWindow {
     void Set_CommModeWindow() override { ++commModeCalls; }
     bool ds9097uDriverChecked() override { return ds9097u; }
     void setSpeedFrameVisible(bool visible) override { frame = visible ? 1 : 0; }
@@ -106,6 +107,21 @@ Lines sorted(Lines v)
 }
 
 } // namespace
+
+TEST(OneWireWindowStandIn, AnswersUntilAWindowRegistersAndAfterItGoes)
+{
+    // A main window that forgets a member does not compile.
+    static_assert(std::is_abstract_v<OneWireWindow>);
+    EXPECT_NE(dynamic_cast<StandInOneWireWindow*>(&oneWireWindow()), nullptr);
+    EXPECT_FALSE(oneWireWindow().ds9097uDriverChecked());
+    EXPECT_FALSE(oneWireWindow().speedOptionSet(0));
+    FakeWindow window;
+    {
+        platform::ScopedHook<OneWireWindow*> hook{&setOneWireWindow, &window};
+        EXPECT_EQ(&oneWireWindow(), &window);
+    }
+    EXPECT_NE(dynamic_cast<StandInOneWireWindow*>(&oneWireWindow()), nullptr);
+}
 
 TEST_F(TmexBranch, SearchPassesOverZeroOneAndThreeNodesWithPlugging)
 {

@@ -234,7 +234,9 @@ inline void expectListing(editor::TedsDocument& doc, const TedsWriter& w, const 
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& f = fields[i];
         const auto& l = listed[i];
-        if (i >= 5) EXPECT_EQ(tagBase(l.tag), f.tag) << where << ": field " << i;
+        if (i >= 5) {
+            EXPECT_EQ(tagBase(l.tag), f.tag) << where << ": field " << i;
+        }
         EXPECT_FALSE(l.title.empty()) << where << ": field " << i;
         if (f.kind == Kind::Manufacturer) {
             EXPECT_EQ(l.value, manufacturer) << where;
@@ -243,7 +245,9 @@ inline void expectListing(editor::TedsDocument& doc, const TedsWriter& w, const 
         const std::string why = mismatch(f, l.value, shownUnit(libraryUnit(f)));
         EXPECT_EQ(why, "") << where << ": " << l.tag << " \"" << l.title << "\"";
     }
-    if (userText) EXPECT_EQ(listed.back().value, *userText) << where << ": user text";
+    if (userText) {
+        EXPECT_EQ(listed.back().value, *userText) << where << ": user text";
+    }
 }
 
 } // namespace library_attack

@@ -100,7 +100,7 @@ protected:
         for (const auto& s : fields) {
             auto& f = t.fields[static_cast<std::size_t>(++t.fieldLast)];
             f.title = s.title;
-            f.typeKeyword = s.type;
+            f.setType(s.type);
             f.bitAddress = at;
             f.bitCount = s.bits;
             f.p1 = s.p1;

@@ -94,8 +94,9 @@ TEST_F(FieldTypes, ShownTextAndPassWithoutEditKeepBits)
         doc.updatebuf();
         EXPECT_EQ(doc.TedsBuf.Bytes == before, c.retypeKeeps) << rawHex(c.spec.bits);
         // A shown text that stores as typed says nothing; one that does not is told.
-        if (c.retypeKeeps)
+        if (c.retypeKeeps) {
             EXPECT_TRUE(box.shown.empty()) << box.prompts().front();
+        }
         box.clear();
     }
 }
@@ -227,6 +228,31 @@ TEST_F(FieldTypes, UnknownTypeIsReportedAndTheRestShown)
     doc.commitRow(0, "1");
     ASSERT_EQ(box.prompts().size(), 2u);
     EXPECT_EQ(box.prompts()[0], "Field type should not occure FOO");
+}
+
+TEST(FieldTypeTable, OneRowPerKindFoundByItsKind)
+{
+    for (std::size_t i = 0; i < core::kFieldKindCount; ++i) {
+        const auto kind = static_cast<core::FieldKind>(i);
+        const editor::FieldType* type = editor::fieldType(kind);
+        ASSERT_NE(type, nullptr) << i;
+        EXPECT_EQ(type->kind, kind) << i;
+    }
+    EXPECT_EQ(editor::fieldType(core::FieldKind::Unknown), nullptr);
+}
+
+TEST(FieldTypeTable, TextFieldsOfBitCountZeroRunToTheEndOfMemory)
+{
+    for (const auto& [keyword, runs] : std::vector<std::pair<std::string, bool>>{
+             {"ASCII", true}, {"ASCII-7BIT", true}, {"CHR5", true}, {"BINARY", true}, {"UNINT", false}, {"DATE", false}}) {
+        core::TemplateRecord t;
+        t.fieldLast = 0;
+        t.fields[0].setType(keyword);
+        t.fields[0].bitCount = 0;
+        EXPECT_EQ(editor::runsToEndOfMemory(t), runs) << keyword;
+        t.fields[0].bitCount = 8;
+        EXPECT_FALSE(editor::runsToEndOfMemory(t)) << keyword;
+    }
 }
 
 TEST_F(FieldTypes, Descriptions)

@@ -159,7 +159,7 @@ TEST_F(FullListing, UnknownTypeIsReportedAndListed)
 {
     const int t = show({{"UNINT", 8, 0, 0, "", "", 2, "Count"}});
     fieldOf(t, 0).tagName = "C";
-    fieldOf(t, 0).typeKeyword = "FANCY";
+    fieldOf(t, 0).setType("FANCY");
     box.clear();
     const Lines l = editor::appendFullTEDS(doc, false);
     EXPECT_EQ(box.prompts(), std::vector<std::string>{"Unknown type: FANCY"});

@@ -24,7 +24,7 @@ std::string tdsText(const std::vector<std::uint8_t>& image)
 
 std::string listedId(int n)
 {
-    char buf[17];
+    char buf[32];  // room for any int, so the compiler sees no cut
     std::snprintf(buf, sizeof buf, "%02X%012X10", n, n);
     return buf;
 }

@@ -89,8 +89,8 @@ inline void addOlderLayoutTemplate(int manufacturer)
     r.validated = true;
     r.lengthBits = 80;
     r.fieldLast = 1;
-    r.fields[0] = {"Manufacturer ID", nullptr, "", "", 0, 0, 14, "UNINT", 0, 0, "", ""};
-    r.fields[1] = {"User number", nullptr, "", "", 2, 64, 16, "UNINT", 0, 0, "", ""};
+    r.fields[0] = {"Manufacturer ID", nullptr, "", "", 0, 0, 14, "UNINT", core::FieldKind::Unint, 0, 0, "", ""};
+    r.fields[1] = {"User number", nullptr, "", "", 2, 64, 16, "UNINT", core::FieldKind::Unint, 0, 0, "", ""};
     r.selectorLast = 0;
     r.selectors[0] = {0, 14, manufacturer};
     lib.TemplateLast = t;

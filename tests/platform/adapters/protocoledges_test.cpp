@@ -282,8 +282,10 @@ TEST_P(Edges, EveryByteValueGoesOutAsData)
         std::vector<std::uint8_t> data(32);
         for (int i = 0; i < 32; ++i)
             data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((first + i) % 3 == 0 ? 0xE3 : first + i);
-        std::vector<std::uint8_t> w{0x0F, 0x00, 0x00};
-        w.insert(w.end(), data.begin(), data.end());
+        // Write Scratchpad at address 0000h, then the data.
+        std::vector<std::uint8_t> w(3 + data.size(), 0x00);
+        w[0] = 0x0F;
+        std::copy(data.begin(), data.end(), w.begin() + 3);
         EXPECT_EQ(platform::TMMatchAccess(s, state_), 1);
         if (first % 64 == 0) {
             EXPECT_EQ(platform::TMBlockSend(s, w.data(), static_cast<std::int16_t>(w.size())), 35);

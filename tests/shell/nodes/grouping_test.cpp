@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         factory.memories[list_] = {4, 1, "", {sw_, temp_}};
-        factory.memories[sw_] = {3, 200, "Bridge sensor"};
+        factory.memories[sw_] = {3, 200, "Bridge sensor", {}};
     }
     std::string list_ = nodeId(0x2D, 1);
     std::string sw_ = nodeId(0x12, 2);

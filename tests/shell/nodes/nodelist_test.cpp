@@ -39,7 +39,7 @@ TEST_F(NodeList, EachFamilyGetsItsRecordsWindowsAndTexts)
         SCOPED_TRACE(c.label);
         shell::resetNodesState();
         const std::string id = nodeId(c.family, 5);
-        factory.memories[id] = {c.reported, c.reported == 3 ? 20 : -1, "Bridge"};
+        factory.memories[id] = {c.reported, c.reported == 3 ? 20 : -1, "Bridge", {}};
         const auto index = add(id, c.family);
 
         EXPECT_EQ(index, idNode(id));
@@ -64,7 +64,7 @@ TEST_F(NodeList, EachFamilyGetsItsRecordsWindowsAndTexts)
 TEST_F(NodeList, DualSwitchSecondRecordDoesNotAgeAndIsBoundToItsWindow)
 {
     const std::string id = nodeId(0x12, 1);
-    factory.memories[id] = {3, 300, "Accelerometer"};
+    factory.memories[id] = {3, 300, "Accelerometer", {}};
     add(id, 0x12);
     ASSERT_EQ(list().size(), 2u);
     const auto& sw = list()[1];
@@ -81,8 +81,8 @@ TEST_F(NodeList, DualSwitchSecondRecordDoesNotAgeAndIsBoundToItsWindow)
 TEST_F(NodeList, MemoryTitleNamesTheTransducerOnlyForATeds)
 {
     const std::string teds = nodeId(0x2D, 1), crc = nodeId(0x2D, 2);
-    factory.memories[teds] = {3, 40, "Microphone"};
-    factory.memories[crc] = {2, 40, "Microphone"};
+    factory.memories[teds] = {3, 40, "Microphone", {}};
+    factory.memories[crc] = {2, 40, "Microphone", {}};
     add(teds, 0x2D);
     add(crc, 0x2D);
     EXPECT_EQ(text(topOf(teds)), "Microphone");
@@ -177,7 +177,7 @@ TEST_F(NodeList, LookupsOfAMissingId)
 TEST_F(NodeList, GetTedsObjectFindsTheRecordNodeByText)
 {
     const std::string id = nodeId(0x12, 1);
-    factory.memories[id] = {3, 20, "T"};
+    factory.memories[id] = {3, 20, "T", {}};
     add(id, 0x12);
     shell::NodeWindow* obj = nullptr;
     ASSERT_TRUE(shell::GetTedsObject(id, "TEDS", obj));

@@ -17,6 +17,18 @@ using platform::emu::Ds2490Emu;
 using platform::sim::RomCode;
 using platform::sim::SimRomOnlyNode;
 using Bytes = std::vector<std::uint8_t>;
+// Byte strings in order, compared byte by byte: GCC 12 at -O3 warns falsely
+// (-Wstringop-overread) inside the standard library's ordering of two vectors.
+struct ByteOrder {
+    bool operator()(const Bytes& a, const Bytes& b) const
+    {
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        return a.size() < b.size();
+    }
+};
+using ByteSet = std::set<Bytes, ByteOrder>;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
@@ -140,7 +152,7 @@ TEST_F(Ds2490EmuTest, SearchAccessWithResetReturnsEachRomAndDiscrepancyOnlyWhile
 
 TEST_F(Ds2490EmuTest, OneDeviceAtATimeTheDiscrepancyLeadsToEveryNode)
 {
-    std::set<std::vector<std::uint8_t>> expected;
+    ByteSet expected;
     for (std::uint64_t serial : {0x000000000001ULL, 0x000000000003ULL, 0x800000000001ULL, 0x7FFFFFFFFFFFULL,
                                  0x123456789ABCULL, 0x123456789ABDULL})
         expected.insert(romBytes(node(0x23, serial)));
@@ -167,7 +179,7 @@ TEST_F(Ds2490EmuTest, OneDeviceAtATimeTheDiscrepancyLeadsToEveryNode)
         const int at = 63 - std::countl_zero(d & ~r);
         path = (r & ((1ULL << at) - 1)) | (1ULL << at);
     }
-    EXPECT_EQ(std::set<Bytes>(found.begin(), found.end()), expected);
+    EXPECT_EQ(ByteSet(found.begin(), found.end()), expected);
     EXPECT_EQ(found.size(), expected.size());
     // Starting from a ROM id found, the search finds that device first.
     out(found[2]);
