@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -242,53 +241,33 @@ TEST_F(SettingsTest, ConcurrentWritersLoseNoKey)
         }
 }
 
-// While the process may open no further file (even root cannot open one then).
-class NoFreeFileHandle {
-public:
-    NoFreeFileHandle()
-    {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        rlimit low = saved_;
-        // The lowest free handle and every one below it taken.
-        const int first = ::open("/dev/null", O_RDONLY);
-        held_.push_back(first);
-        low.rlim_cur = static_cast<rlim_t>(first + 1);
-        ::setrlimit(RLIMIT_NOFILE, &low);
-        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
-            held_.push_back(fd);
-    }
-    ~NoFreeFileHandle()
-    {
-        for (int fd : held_)
-            ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-
-private:
-    rlimit saved_{};
-    std::vector<int> held_;
-};
-
 TEST_F(SettingsTest, AReadErrorNamesTheReaderThatWasCalled)
 {
     core::Inifile_CreateKeyWithValue(ini, "ComSpeed", 3);
-    std::string text = "x";
-    int number = 1;
-    int stringResult = 0;
-    int integerResult = 0;
-    {
-        NoFreeFileHandle full;
-        stringResult = core::Inifile_Read_String_Value(ini, "ComSpeed", text);
-        integerResult = core::Inifile_Read_Integer_Value(ini, "ComSpeed", number);
+    ::chmod(ini.c_str(), 0);
+    ::chmod(dir.path().c_str(), 0755);
+    // A reader that may not open the file: a child that is not root (root reads any file).
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(2);
+        std::string text = "x";
+        int number = 1;
+        const int stringResult = core::Inifile_Read_String_Value(ini, "ComSpeed", text);
+        const int integerResult = core::Inifile_Read_Integer_Value(ini, "ComSpeed", number);
+        const std::string tail = ")\r\n\r\nFilename = " + ini.string() + "\r\nValueName = ComSpeed";
+        const bool ok = stringResult == core::IniReadError && integerResult == core::IniReadError && text.empty() &&
+                        number == 0 && box.shown.size() == 2 &&
+                        box.shown[0].prompt == "Error reading value from inifile. (Function Inifile_Read_String_Value" + tail &&
+                        box.shown[1].prompt == "Error reading value from inifile. (Function Inifile_Read_Integer_Value" + tail;
+        ::_exit(ok ? 0 : 3);
     }
-    EXPECT_EQ(stringResult, core::IniReadError);
-    EXPECT_EQ(integerResult, core::IniReadError);
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(number, 0);
-    const std::string tail = ")\r\n\r\nFilename = " + ini.string() + "\r\nValueName = ComSpeed";
-    ASSERT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(box.shown[0].prompt, "Error reading value from inifile. (Function Inifile_Read_String_Value" + tail);
-    EXPECT_EQ(box.shown[1].prompt, "Error reading value from inifile. (Function Inifile_Read_Integer_Value" + tail);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::chmod(ini.c_str(), 0644);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user to read as; 3: not both readers failed, each naming itself";
 }
 
 // Several lines of one key: the last one counts, so a value equal to an earlier line's

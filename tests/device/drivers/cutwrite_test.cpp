@@ -101,8 +101,9 @@ TEST_P(CutWrite, ReadsBackOldNewOrAFailedChecksumAndSaysHowFarItGot)
             EXPECT_EQ(said, "nothing reached the node");
         }
         // An incomplete TEDS is told as such, and one told so is what the node holds.
-        if (report.incomplete)
+        if (report.incomplete) {
             EXPECT_EQ(back.Status, core::TedsStatusCrcError) << said;
+        }
         if (back.Status == core::TedsStatusCrcError) {
             ++failedChecksums;
             EXPECT_TRUE(report.incomplete || report.maybeIncomplete) << said;
@@ -174,8 +175,9 @@ TEST_F(DriverFixture, AWriteThatLosesItsNodeSaysWhichPagesReachedIt)
         EXPECT_EQ(report.reached, cut.reached);
         EXPECT_EQ(report.mayHave, cut.mayHave);
         EXPECT_TRUE(report.incomplete);
-        if (cut.text)
+        if (cut.text) {
             EXPECT_EQ(device::failedWriteText(report), cut.text);
+        }
         // The guarded page 1 fails its checksum.
         node.faults().vanishAfterSlots.reset();
         node.setConnected(true);

@@ -65,11 +65,11 @@ std::vector<int> everyPage()
 }
 
 // A byte in every row (or page) of the memory.
-std::vector<int> byteIn(int units, int unitSize)
+std::vector<int> byteIn(int units, int unitSize, int at = 3)
 {
     std::vector<int> v;
     for (int u = 0; u < units; ++u)
-        v.push_back(u * unitSize + 3);
+        v.push_back(u * unitSize + at);
     return v;
 }
 
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         CopyRow{"DS2433Unchanged", 0x23, {}, {}},
         // The whole memory is one unit.
         CopyRow{"DS2430AOneByte", 0x14, {0x05}, {0}},
-        CopyRow{"DS2430AEveryByte", 0x14, byteIn(32, 1), {0}},
+        CopyRow{"DS2430AEveryByte", 0x14, byteIn(32, 1, 0), {0}},
         CopyRow{"DS2430AUnchanged", 0x14, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -272,8 +272,9 @@ TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
 
             EXPECT_TRUE(report.known);
             const auto now = contents(node);
-            if (!report.sent)
+            if (!report.sent) {
                 EXPECT_EQ(now, old);
+            }
             // The pages told reached hold their new bytes.
             int holding = 0;
             for (std::size_t p = 0; p < news.size() / 32; ++p) {
@@ -285,10 +286,12 @@ TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
             EXPECT_LE(report.reached, holding);
             const bool toldIncomplete = said.find("is left with an incomplete TEDS") != std::string::npos;
             const bool toldMaybe = said.find("may be left with an incomplete TEDS") != std::string::npos;
-            if (reads == Reads::FailedChecksum)
+            if (reads == Reads::FailedChecksum) {
                 EXPECT_TRUE(toldIncomplete || toldMaybe);
-            if (toldIncomplete)
+            }
+            if (toldIncomplete) {
                 EXPECT_EQ(reads, Reads::FailedChecksum);
+            }
             EXPECT_EQ(said.rfind("nothing reached the node", 0) == 0, !report.sent);
         }
     }

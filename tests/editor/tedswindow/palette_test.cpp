@@ -34,8 +34,9 @@ protected:
                 EXPECT_GE(testing_support::textContrast(*w.Col1[k]), 4.5) << k;
             }
         EXPECT_GT(editable, 0);
-        if (readOnly)
+        if (readOnly) {
             EXPECT_GT(locked, 0);
+        }
     }
 };
 

@@ -132,8 +132,9 @@ TEST_F(Help, TheIndexListsEachTopicOnceAndEveryPageItLinksExists)
     // Every page of the folder can be reached from the index.
     for (const auto& e : fs::directory_iterator(shippedHelp())) {
         const std::string name = e.path().filename().string();
-        if (name != "index.html")
+        if (name != "index.html") {
             EXPECT_TRUE(targets.count(name)) << name << " is not in the index";
+        }
     }
     for (int topic : windowTopics())
         EXPECT_TRUE(targets.count("topic-" + std::to_string(topic) + ".html")) << topic;
