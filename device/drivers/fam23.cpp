@@ -9,21 +9,12 @@ namespace device {
 
 namespace {
 
-constexpr int PageEndStatus = 0x1F;  // ending offset 31, no partial byte
-constexpr int CopyPullupMs = 6;
 constexpr int PageSize = 32;
 
-// One page at memory address a through the scratchpad: written, read back and copied
-// only when the scratchpad holds the page at the page's own address (another address
-// would write the page's data over another page).
-UnitCopy copyPage(const MemImage& mi, int a)
-{
-    sendCommandAndData({0x0F, a & 0xFF, (a >> 8) & 0xFF}, mi, a + 1, a + PageSize);
-    uLAN_Access();
-    if (readScratchpad(mi, a, PageEndStatus, PageSize, false) != Scratchpad::Holds)
-        return UnitCopy::NotSent;
-    return copyScratchpad(a, PageEndStatus, CopyPullupMs) ? UnitCopy::Done : UnitCopy::Unconfirmed;
-}
+// A whole page at once: ending offset 31, no CRC, 6 ms to copy.
+constexpr ScratchpadUnit pageUnit{PageSize, 0x1F, false, 6, false};
+
+UnitCopy copyPage(const MemImage& mi, int a) { return copyThroughScratchpad(mi, a, pageUnit); }
 
 const PagedChip chip{PageSize, copyPage, nullptr};
 

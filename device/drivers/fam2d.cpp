@@ -13,23 +13,13 @@ namespace device {
 namespace {
 
 constexpr int RowSize = 8;
-constexpr int RowEndStatus = 0x07;  // ending offset 7, no partial byte
-constexpr int CopyPullupMs = 10;
 
-// One 8-byte row at memory address a through the scratchpad: written, read back with
-// its CRC16 (E/S read from the node, so a partial byte or an earlier copy shows), and
-// copied only when it holds exactly the row. Refused: the scratchpad held other bytes
-// at the right address, as a protected page makes it.
-UnitCopy copyRow(const MemImage& mi, int a)
-{
-    sendCommandAndData({0x0F, a & 0xFF, (a >> 8) & 0xFF}, mi, a + 1, a + RowSize);
+// An 8-byte row: ending offset 7, read back with its CRC16 (E/S read from the node, so a
+// partial byte or an earlier copy shows), 10 ms to copy; other bytes at the right
+// address are a protected page.
+constexpr ScratchpadUnit rowUnit{RowSize, 0x07, true, 10, true};
 
-    uLAN_Access();
-    const Scratchpad pad = readScratchpad(mi, a, RowEndStatus, RowSize, true);
-    if (pad != Scratchpad::Holds)
-        return pad == Scratchpad::WrongData ? UnitCopy::Refused : UnitCopy::NotSent;
-    return copyScratchpad(a, RowEndStatus, CopyPullupMs) ? UnitCopy::Done : UnitCopy::Unconfirmed;
-}
+UnitCopy copyRow(const MemImage& mi, int a) { return copyThroughScratchpad(mi, a, rowUnit); }
 
 // Tells the user why a page did not take its data.
 void reportProtection(int page)

@@ -27,6 +27,7 @@ bool pageUnchanged(const MemImage& mi, int page)
 namespace {
 
 constexpr int ReadMemory = 0xF0;
+constexpr int WriteScratchpad = 0x0F;
 constexpr int ReadScratchpad = 0xAA;
 constexpr int CopyScratchpad = 0x55;
 constexpr std::uint8_t CopyDone = 0xAA;  // alternating 1s and 0s after a finished copy
@@ -430,8 +431,17 @@ private:
     bool sent_ = false;
 };
 
-} // namespace
-
+enum class Scratchpad {
+    Holds,      // the bytes sent, at the target address
+    WrongPlace, // another address or status, or the node did not answer
+    WrongData,  // right address, other bytes (a protected page) or a wrong CRC
+};
+// Reads the scratchpad back ([AA FF FF FF] and what follows): it holds what was sent
+// when it names the target address a with the ending status es (no partial byte, no
+// copy yet) and the n bytes that follow equal mi.Data[a + 1 .. a + n]. withCrc: the
+// inverted CRC16 of the command and everything read follows and must be right. On the
+// amplifier link nothing more is read once the address is wrong; the adapter reads it
+// all in one exchange.
 Scratchpad readScratchpad(const MemImage& mi, int a, int es, int n, bool withCrc)
 {
     MemImage pad;
@@ -459,12 +469,26 @@ Scratchpad readScratchpad(const MemImage& mi, int a, int es, int n, bool withCrc
     return crcRight ? Scratchpad::Holds : Scratchpad::WrongData;
 }
 
+// Copies the scratchpad with the authorisation [55 TA1 TA2 E/S], holds the pull-up for
+// ms and reads the byte that follows: true when the node reports the copy done (AAh).
 bool copyScratchpad(int a, int es, int ms)
 {
     uLAN_Access();
     commandThenPullup({CopyScratchpad, a & 0xFF, (a >> 8) & 0xFF, es}, ms);
     const std::uint8_t done = Touch_Byte(0xFF);
     return !ioFailed() && done == CopyDone;
+}
+
+} // namespace
+
+UnitCopy copyThroughScratchpad(const MemImage& image, int a, const ScratchpadUnit& unit)
+{
+    sendCommandAndData({WriteScratchpad, a & 0xFF, (a >> 8) & 0xFF}, image, a + 1, a + unit.size);
+    uLAN_Access();
+    const Scratchpad pad = readScratchpad(image, a, unit.endStatus, unit.size, unit.withCrc);
+    if (pad != Scratchpad::Holds)
+        return pad == Scratchpad::WrongData && unit.showsRefusal ? UnitCopy::Refused : UnitCopy::NotSent;
+    return copyScratchpad(a, unit.endStatus, unit.copyPullupMs) ? UnitCopy::Done : UnitCopy::Unconfirmed;
 }
 
 bool writePage(MemImage& mi, int page, const PagedChip& chip)

@@ -9,22 +9,6 @@ namespace device {
 bool pageInImage(const MemImage& mi, int page);
 // The page (1-based) equals what the node held when it was read, so nothing is sent.
 bool pageUnchanged(const MemImage& mi, int page);
-enum class Scratchpad {
-    Holds,      // the bytes sent, at the target address
-    WrongPlace, // another address or status, or the node did not answer
-    WrongData,  // right address, other bytes (a protected page) or a wrong CRC
-};
-// Reads the scratchpad back ([AA FF FF FF] and what follows): it holds what was sent
-// when it names the target address a with the ending status es (no partial byte, no
-// copy yet) and the n bytes that follow equal mi.Data[a + 1 .. a + n]. withCrc: the
-// inverted CRC16 of the command and everything read follows and must be right. On the
-// amplifier link nothing more is read once the address is wrong; the adapter reads it
-// all in one exchange.
-Scratchpad readScratchpad(const MemImage& mi, int a, int es, int n, bool withCrc);
-// Copies the scratchpad with the authorisation [55 TA1 TA2 E/S], holds the pull-up for
-// ms and reads the byte that follows: true when the node reports the copy done (AAh).
-bool copyScratchpad(int a, int es, int ms);
-
 // How the copy of one unit through the scratchpad ended.
 enum class UnitCopy {
     Done,         // the node reported the copy done
@@ -32,6 +16,20 @@ enum class UnitCopy {
     Refused,      // as NotSent, with other bytes at the right address (a protected page)
     Unconfirmed,  // the copy was sent and the node did not report it done
 };
+
+// How a chip takes one unit through its scratchpad.
+struct ScratchpadUnit {
+    int size;             // bytes of one unit
+    int endStatus;        // E/S once the unit is in: ending offset, no partial byte
+    bool withCrc;         // the read back ends with the inverted CRC16
+    int copyPullupMs;     // the pull-up held while the node copies
+    bool showsRefusal;    // other bytes at the right address mean a protected page
+};
+// One unit at memory address a: image.Data[a + 1 .. a + size] written to the scratchpad
+// ([0F TA1 TA2] and the bytes), read back, and copied with the authorisation only when
+// the scratchpad holds exactly the unit at its own address (another address would write
+// its data over another unit). The node is selected and addressed by the job.
+UnitCopy copyThroughScratchpad(const MemImage& image, int a, const ScratchpadUnit& unit);
 
 // The chip's own part of a paged write.
 struct PagedChip {

@@ -5,10 +5,8 @@
 #include "device/drivers/dualswitch.h"
 #include "device/memimage/familytable.h"
 #include "server/engine/keywords.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestlines.h"
 #include "server/engine/requestrun.h"
-#include "shell/jobs/jobqueue.h"
 #include "shell/nodes/nodelist.h"
 
 #include <cmath>
@@ -108,7 +106,7 @@ bool selectChannelFirst(RequestRun& run, const std::vector<std::string>& lines)
             continue;
         const KeywordLine kw = parseKeywordLine(line);
         if (kw.keyword == "REQUESTDATETIME" && kw.parameter.size() <= kRequestDateTimeMax)
-            run.engine.RequestDateTime = kw.parameter;
+            run.state.RequestDateTime = kw.parameter;
         if (kw.keyword != "SELECT_CHANNEL")
             continue;
         run.lineNo = static_cast<int>(i) + 1;
@@ -123,7 +121,7 @@ bool selectChannelFirst(RequestRun& run, const std::vector<std::string>& lines)
             return false;
         }
         run.host.rescanAmplifierChannel();
-        shell::jobQueue().Insert_In_JobQue(run.engine, 1, 0LL);
+        run.server.queueResume();
         return true;
     }
     return false;

@@ -5,7 +5,6 @@
 #include "core/base/message.h"
 #include "core/teds/nodelistimage.h"
 #include "server/engine/keywords.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestrun.h"
 #include "shell/nodes/nodelist.h"
 
@@ -90,8 +89,8 @@ void listNodelist(RequestRun& run, bool& ok)
     bool writable = false;
     run.files.WaitFileWritable(run.files.file(kResponseFile), writable);
     std::vector<std::string> lines;
-    if (!run.engine.RequestDateTime.empty())
-        lines.push_back("Requestdatetime " + run.engine.RequestDateTime);
+    if (!run.state.RequestDateTime.empty())
+        lines.push_back("Requestdatetime " + run.state.RequestDateTime);
     run.log("Nodes in NodeList:");
     const auto ids = run.host.nodeListIds();
     for (const auto& id : ids) {
@@ -133,7 +132,7 @@ void writeNodeList(RequestRun& run, const std::string&)
         run.abort = true;
         return;
     }
-    run.host.setAllowROMprg(run.engine.AllowRomProgramming);
+    run.host.setAllowROMprg(run.state.AllowRomProgramming);
     const bool ok = writeNodelistRequest(run);
     run.success = ok;
     run.append(ok ? "Request completed successfully" : "Error: Request not completed successfully");

@@ -36,7 +36,7 @@ fs::path withSeparator(const fs::path& dir)
 } // namespace
 
 RequestEngine::RequestEngine(ServerHost& host, ServerView& view)
-    : host_(host), view_(view), run_(*this, host, view, files_)
+    : host_(host), view_(view), run_(*this, *this, host, view, files_)
 {
 }
 
@@ -385,6 +385,8 @@ bool RequestEngine::Kill_ackFile()
     addLog("Error: TEDS_ack.txt cannot be deleted, tried again at every poll");
     return false;
 }
+
+void RequestEngine::queueResume() { shell::jobQueue().Insert_In_JobQue(*this, ResumeRequest, 0LL); }
 
 void RequestEngine::listNodelist(bool& ok) { keywords::listNodelist(run_, ok); }
 

@@ -32,8 +32,6 @@
 // window say so, and every poll tries again, so it serves once the other has ended.
 
 #include "core/base/message.h"
-#include "core/tdl/currency.h"
-#include "server/engine/activitylog.h"
 #include "server/engine/folderlock.h"
 #include "server/engine/requestfiles.h"
 #include "server/engine/requestrun.h"
@@ -50,8 +48,6 @@ namespace server {
 
 namespace fs = std::filesystem;
 
-// The longest REQUESTDATETIME text (it is echoed in every answer).
-inline constexpr std::size_t kRequestDateTimeMax = 256;
 // The activity log keeps its last lines, at most this many and this many bytes.
 inline constexpr std::size_t kLogLinesMax = 2000;
 inline constexpr std::size_t kLogBytesMax = 1 << 20;
@@ -70,7 +66,10 @@ enum ServerJob : int {
     ResumeRequest = 1,
 };
 
-class RequestEngine final : public shell::JobTarget, public core::MessageSuppressor, public ActivityLog {
+class RequestEngine final : public shell::JobTarget,
+                            public core::MessageSuppressor,
+                            public RequestServer,
+                            public RequestState {
 public:
     // host: the rest of the program; view: the server window. Both kept by the caller.
     RequestEngine(ServerHost& host, ServerView& view);
@@ -79,11 +78,15 @@ public:
     void DoJob() override;
     std::string name() const override { return "T_server"; }
 
-    // --- MessageSuppressor, ActivityLog -----------------------------------------------------
+    // --- MessageSuppressor, RequestServer --------------------------------------------------
     // Loaded with the server enabled.
     bool suppressing() override { return loaded && T_block_Server == 1; }
     // Keeps the last kLogLinesMax lines (kLogBytesMax bytes); the window shows each.
     void addLog(const std::string& text) override;
+    const std::string& logText() const override { return status; }
+    void clearLog() override { cbClearLog_Click(); }
+    std::string now() const override { return nowText(); }
+    void queueResume() override;
 
     // --- Window life ----------------------------------------------------------------------
     // Applies the settings, shows or hides the main window, deletes a stale ack file.
@@ -145,14 +148,7 @@ public:
     // Another program serves the working directory (this one leaves it alone).
     bool servedElsewhere = false;
 
-    // Request state, reset at the start of every run.
-    std::string RequestDateTime;
-    std::string RequestDevice;
-    long RequestFamily = -1;
-    core::Currency RequestUTID = core::Currency::fromScaled(-core::Currency::kScale);
-    bool AllowRomProgramming = false;
-    // The id of the node this request selected ("" none); looked up again before each use.
-    std::string selectedNode;
+    // The request state (RequestState, a base) is reset at the start of every run.
 
     // The current date and time as log lines show it (tests replace it).
     std::string (*nowText)() = &defaultNowText;

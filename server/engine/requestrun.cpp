@@ -6,7 +6,6 @@
 #include "device/onewire/tmexerror.h"
 #include "server/engine/keywords.h"
 #include "server/engine/keywordtable.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestlines.h"
 #include "shell/nodes/nodelist.h"
 
@@ -25,7 +24,7 @@ RequestRun::End RequestRun::carryOut(bool resumeRun)
 {
     reset(resumeRun);
     files.clearResponse();
-    engine.AllowRomProgramming = false;
+    state.AllowRomProgramming = false;
     device::driverState().RomProgrammingAllowed = false;
     try {
         // Read whole now: a client that rewrites the file later cannot mix two requests.
@@ -41,11 +40,11 @@ RequestRun::End RequestRun::carryOut(bool resumeRun)
                 "acknowledge ignored, request ignored");
             return End::Answered;
         }
-        engine.RequestDateTime.clear();
-        engine.RequestDevice.clear();
-        engine.RequestFamily = -1;
-        engine.RequestUTID = core::Currency::fromScaled(-core::Currency::kScale);
-        engine.selectedNode.clear();
+        state.RequestDateTime.clear();
+        state.RequestDevice.clear();
+        state.RequestFamily = -1;
+        state.RequestUTID = core::Currency::fromScaled(-core::Currency::kScale);
+        state.selectedNode.clear();
         if (!resume && host.amplifierLinkChosen() && keywords::selectChannelFirst(*this, lines))
             return End::Suspended;
         if (!abort)
@@ -73,18 +72,18 @@ RequestRun::End RequestRun::carryOut(bool resumeRun)
 
 void RequestRun::errorPath()
 {
-    engine.AllowRomProgramming = false;
+    state.AllowRomProgramming = false;
     log("Error in TEDS_req.txt file, in line : " + std::to_string(lineNo));
-    files.writeLogAsResponse(engine.status);
+    files.writeLogAsResponse(server.logText());
 }
 
 RequestRun::End RequestRun::endRequest()
 {
-    engine.AllowRomProgramming = false;
+    state.AllowRomProgramming = false;
     device::driverState().RomProgrammingAllowed = false;
     if (!deviceRequest) {
-        log("Request is cancled: " + engine.nowText() + (abort ? "" : " due to incomplete request"));
-        files.writeLogAsResponse(engine.status);
+        log("Request is cancled: " + server.now() + (abort ? "" : " due to incomplete request"));
+        files.writeLogAsResponse(server.logText());
     }
     // The values the request set and did not write end with it (its answer says so).
     host.endRequestValues();
@@ -106,7 +105,7 @@ RequestRun::End RequestRun::endRequest()
         success = true;
     if (exitRefused && !commandRan)
         success = false;
-    log("Request (" + engine.RequestDateTime + ")  " + (success ? "completed succesfully" : "failed"));
+    log("Request (" + state.RequestDateTime + ")  " + (success ? "completed succesfully" : "failed"));
     return exitRequested ? End::Exit : End::Answered;
 }
 
@@ -170,9 +169,9 @@ void RequestRun::keywordLine(const std::string& line)
 
 // --- Shared by the keyword handlers -----------------------------------------------------------
 
-void RequestRun::log(const std::string& text) { engine.addLog(text); }
+void RequestRun::log(const std::string& text) { server.addLog(text); }
 
-const std::string& RequestRun::selectedNode() const { return engine.selectedNode; }
+const std::string& RequestRun::selectedNode() const { return state.selectedNode; }
 
 int RequestRun::indexOfNode(const std::string& id)
 {
@@ -218,16 +217,16 @@ shell::NodeWindow& RequestRun::windowAt(int index) const
 std::vector<std::string> RequestRun::headerLines() const
 {
     std::vector<std::string> lines;
-    if (!engine.RequestDateTime.empty())
-        lines.push_back("Requestdatetime " + engine.RequestDateTime);
-    if (!engine.RequestDevice.empty())
-        lines.push_back("Device " + engine.RequestDevice);
+    if (!state.RequestDateTime.empty())
+        lines.push_back("Requestdatetime " + state.RequestDateTime);
+    if (!state.RequestDevice.empty())
+        lines.push_back("Device " + state.RequestDevice);
     return lines;
 }
 
 std::string RequestRun::logHeader(const std::string& command) const
 {
-    return "Request (" + engine.RequestDateTime + ") for " + command + " : " + engine.nowText();
+    return "Request (" + state.RequestDateTime + ") for " + command + " : " + server.now();
 }
 
 bool RequestRun::openFrame(const std::string& command)

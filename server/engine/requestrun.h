@@ -4,9 +4,12 @@
 // TEDS window, a keyword line through the keyword table), and its end: the answer (the
 // whole log when no command wrote one) and the "completed succesfully"/"failed" line.
 // The engine then deletes the ack and turns the poll back on. The request state its
-// lines set (RequestFamily, ...) is the engine's; the run keeps the working values of
+// lines set (RequestState) is held by the engine; the run keeps the working values of
 // one run and what every keyword handler shares: node lookups and the response frame.
+// It reaches its server only through RequestServer.
 
+#include "core/tdl/currency.h"
+#include "server/engine/activitylog.h"
 #include "server/engine/requestfiles.h"
 #include "server/engine/serverhost.h"
 #include "server/engine/serverview.h"
@@ -20,12 +23,40 @@ class NodeWindow;
 
 namespace server {
 
-class RequestEngine;
+// The longest REQUESTDATETIME text (it is echoed in every answer).
+inline constexpr std::size_t kRequestDateTimeMax = 256;
+
+// What the lines of a request set; reset at the start of every run.
+struct RequestState {
+    std::string RequestDateTime;
+    std::string RequestDevice;
+    long RequestFamily = -1;
+    core::Currency RequestUTID = core::Currency::fromScaled(-core::Currency::kScale);
+    bool AllowRomProgramming = false;
+    // The id of the node this request selected ("" none); looked up again before each use.
+    std::string selectedNode;
+};
+
+// What a run needs of the server that carries it out (the engine implements it).
+class RequestServer : public ActivityLog {
+public:
+    // The whole activity log (the answer when no command wrote one).
+    virtual const std::string& logText() const = 0;
+    virtual void clearLog() = 0;
+    // The current date and time as log lines show it.
+    virtual std::string now() const = 0;
+    // Queues the resume run: every line but SELECT_CHANNEL, after the channel was selected.
+    virtual void queueResume() = 0;
+
+protected:
+    ~RequestServer() override = default;
+};
 
 class RequestRun {
 public:
     // All kept by the caller (the engine).
-    RequestRun(RequestEngine& e, ServerHost& h, ServerView& v, RequestFiles& f) : engine(e), host(h), view(v), files(f)
+    RequestRun(RequestServer& s, RequestState& r, ServerHost& h, ServerView& v, RequestFiles& f)
+        : server(s), state(r), host(h), view(v), files(f)
     {
     }
 
@@ -61,7 +92,8 @@ public:
     // The server window takes the focus back, while the main window is shown.
     void focusBack();
 
-    RequestEngine& engine;
+    RequestServer& server;
+    RequestState& state;
     ServerHost& host;
     ServerView& view;
     RequestFiles& files;

@@ -3,7 +3,6 @@
 
 #include "core/numeric/numberrules.h"
 #include "server/engine/keywords.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestlines.h"
 #include "server/engine/requestrun.h"
 #include "shell/nodes/nodelist.h"
@@ -20,13 +19,13 @@ void selectByFamily(RequestRun& run)
     int last = -1;
     for (int i = 0; i <= shell::TrLast(); ++i) {
         const auto* r = shell::record(i);
-        if (r->aging && r->family == run.engine.RequestFamily) {
+        if (r->aging && r->family == run.state.RequestFamily) {
             ++count;
             last = i;
         }
     }
     if (count == 1) {
-        run.engine.selectedNode = shell::record(last)->id;
+        run.state.selectedNode = shell::record(last)->id;
         return;
     }
     run.log(count == 0 ? "Error: Device specified not found" : "Error: More than one device found");
@@ -44,18 +43,18 @@ void showSelected(RequestRun& run, const std::string& id)
 
 void family(RequestRun& run, const std::string& parameter)
 {
-    run.engine.RequestFamily = familyCode(parameter);
-    run.engine.RequestDevice = deviceNameOfFamily(run.engine.RequestFamily);
+    run.state.RequestFamily = familyCode(parameter);
+    run.state.RequestDevice = deviceNameOfFamily(run.state.RequestFamily);
     selectByFamily(run);
 }
 
 void device(RequestRun& run, const std::string& parameter)
 {
-    run.engine.RequestDevice = parameter;
-    run.engine.RequestFamily = familyOfDeviceName(parameter);
+    run.state.RequestDevice = parameter;
+    run.state.RequestFamily = familyOfDeviceName(parameter);
     selectByFamily(run);
     if (!run.abort)
-        showSelected(run, run.engine.selectedNode);
+        showSelected(run, run.state.selectedNode);
 }
 
 void nodeId(RequestRun& run, const std::string& parameter)
@@ -70,18 +69,18 @@ void nodeId(RequestRun& run, const std::string& parameter)
         run.abort = true;
         return;
     }
-    run.engine.selectedNode = parameter;
+    run.state.selectedNode = parameter;
     showSelected(run, parameter);
 }
 
 void utid(RequestRun& run, const std::string& parameter)
 {
     const auto utid = core::Currency::fromDouble(core::numeric::Val(parameter));
-    run.engine.RequestUTID = utid.value_or(core::Currency::fromScaled(0));
+    run.state.RequestUTID = utid.value_or(core::Currency::fromScaled(0));
     const int node = run.requireNode();
     if (node < 0)
         return;
-    if (!utid || !run.host.CreateNewTEDS_force(run.windowAt(node), run.engine.RequestUTID)) {
+    if (!utid || !run.host.CreateNewTEDS_force(run.windowAt(node), run.state.RequestUTID)) {
         run.log("Error: template for requested UTID not found, UTID: " + parameter);
         run.abort = true;
     }

@@ -4,7 +4,6 @@
 #include "core/base/textfile.h"
 #include "device/drivers/driverstate.h"
 #include "server/engine/keywords.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestrun.h"
 
 namespace server::keywords {
@@ -18,12 +17,12 @@ void requestDateTime(RequestRun& run, const std::string& parameter)
         run.abort = true;
         return;
     }
-    run.engine.RequestDateTime = parameter;
+    run.state.RequestDateTime = parameter;
 }
 
 void allowRomProgramming(RequestRun& run, const std::string&)
 {
-    run.engine.AllowRomProgramming = true;
+    run.state.AllowRomProgramming = true;
     device::driverState().RomProgrammingAllowed = true;
 }
 
@@ -36,7 +35,7 @@ void version(RequestRun& run, const std::string& parameter)
     }
 }
 
-void clearLog(RequestRun& run, const std::string&) { run.engine.cbClearLog_Click(); }
+void clearLog(RequestRun& run, const std::string&) { run.server.clearLog(); }
 
 void exitProgram(RequestRun& run, const std::string&)
 {

@@ -3,7 +3,6 @@
 
 #include "core/base/textfile.h"
 #include "server/engine/keywords.h"
-#include "server/engine/requestengine.h"
 #include "server/engine/requestlines.h"
 #include "server/engine/requestrun.h"
 #include "shell/nodes/nodelist.h"
@@ -17,11 +16,11 @@ namespace {
 bool findTEDS(RequestRun& run, int& node)
 {
     if (node == -1) {
-        const bool anyFamily = run.engine.RequestFamily == -1;
+        const bool anyFamily = run.state.RequestFamily == -1;
         int count = 0;
         for (int i = 0; i <= shell::TrLast(); ++i) {
             const auto* r = shell::record(i);
-            if (r->state == shell::TrStateTeds && (anyFamily || r->family == run.engine.RequestFamily)) {
+            if (r->state == shell::TrStateTeds && (anyFamily || r->family == run.state.RequestFamily)) {
                 ++count;
                 node = i;
             }
@@ -104,10 +103,10 @@ void readTeds(RequestRun& run, const std::string&)
         return;
     }
     const auto* r = shell::record(node);
-    run.engine.selectedNode = r->id;
-    if (run.engine.RequestFamily == -1) {
-        run.engine.RequestFamily = r->family;
-        run.engine.RequestDevice = deviceNameOfFamily(run.engine.RequestFamily);
+    run.state.selectedNode = r->id;
+    if (run.state.RequestFamily == -1) {
+        run.state.RequestFamily = r->family;
+        run.state.RequestDevice = deviceNameOfFamily(run.state.RequestFamily);
     }
     run.windowAt(node).Inititiate(node);
 }
@@ -143,7 +142,7 @@ void deleteMemory(RequestRun& run, const std::string&)
     run.log(run.logHeader("Delete_memory"));
     if (!run.openFrame("Delete_memory"))
         return;
-    auto& e = run.engine;
+    auto& e = run.state;
     const std::string id = e.selectedNode.empty() ? run.host.ActualNodeID() : e.selectedNode;
     const int node = RequestRun::indexOfNode(id);
     bool ok = false;

@@ -19,6 +19,7 @@
 #include "shell/state/shelllayer.h"
 #include "tests/support/freshstate.h"
 #include "shell/nodes/nodehost.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/virtualservices.h"
 
 #include <gtest/gtest.h>
@@ -221,8 +222,7 @@ protected:
     ~NodesFixture() override
     {
         // The node windows go while the factory and the hooks are still there.
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
     }
 
     shell::NodeTree& tree() { return shell::nodesState().tree; }

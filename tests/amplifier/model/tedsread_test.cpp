@@ -18,6 +18,7 @@
 #include "tests/kit/memorytrace.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,7 @@ protected:
     ~TedsRead() override
     {
         // The node windows go while the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
     }
 
     // A chain of one amplifier, read, with channel ch selected.

@@ -39,6 +39,7 @@
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/testsupport.h"
 
@@ -87,10 +88,7 @@ protected:
         shell::amplifierWindow().unload();
         shell::setAmplifierWindow(nullptr);
         // The node windows go while the factory and the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        testing_support::releaseNodeWindows();
         factory.releaseShared();
         device::setPeloxPort(nullptr);
         app::resetAllState();

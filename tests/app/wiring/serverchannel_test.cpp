@@ -29,6 +29,7 @@
 #include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "server/engine/requestengine.h"
 #include "server/engine/suppressingmessagebox.h"
 #include "shell/jobs/jobqueue.h"
@@ -43,6 +44,7 @@
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "editor/tedswindow/editorstate.h"
 #include "tests/support/requestclient.h"
@@ -129,7 +131,6 @@ protected:
         wiringtest::freshProgramWithShippedLibrary();
         core::coreState().IniPath = dir / "settings.txt";
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
-        core::setMessageSuppressor(&engine);
         shell::jobQueue().StartJobQue();
         engine.nowText = &fixedNow;
         fs::create_directories(work);
@@ -141,15 +142,11 @@ protected:
     }
     ~ChannelRequest() override
     {
-        core::setMessageSuppressor(nullptr);
         if (host.window())
             shell::amplifierWindow().unload();
         shell::setAmplifierWindow(nullptr);
         // The node windows go while the factory and the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        testing_support::releaseNodeWindows();
         factory.releaseShared();
         device::setPeloxPort(nullptr);
         app::resetAllState();
@@ -218,6 +215,7 @@ protected:
     MainStub mainStub;
     Host serverHost{mainStub, factory, host};
     server::RequestEngine engine{serverHost, serverHost};
+    platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     server::SuppressingMessageBox suppressing{box, engine};
     platform::ScopedMessageBox scopedBox{suppressing};
     Neighbours neighbours{engine};

@@ -39,7 +39,6 @@ protected:
         core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
         core::ParseTemplateFile("IEEE_Templates.tdl");
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
-        core::setMessageSuppressor(&engine);
         engine.nowText = &server_test::fixedNow;
         std::string error;
         EXPECT_TRUE(network()->loadFile(testing_support::dataDir() / "demo-network.txt", error)) << error;
@@ -56,7 +55,6 @@ protected:
         shell::collectDeferred();
         shell::destroyDeferredNow();
         windows.releaseShared();
-        core::setMessageSuppressor(nullptr);
     }
 
     // Settings of a serving window with poll time pollTime; the window loads, then Setup >
@@ -140,6 +138,7 @@ protected:
     app::KeptWindowHook windowsKept{windows};
     server_test::Host host{*main, windows};
     server::RequestEngine engine{host, host};
+    platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     server_test::Neighbours neighbours{engine};
     ServerWindow serverWindow{[this] {
         loading = true;

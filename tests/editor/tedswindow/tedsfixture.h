@@ -31,6 +31,7 @@
 #include "sim/onewire/simnode.h"
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "shell/nodes/nodehost.h"
 #include "editor/tedswindow/editorstate.h"
@@ -110,10 +111,7 @@ protected:
     ~TedsWindowTest() override
     {
         // The node windows go while the factory and the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        testing_support::releaseNodeWindows();
         factory.releaseShared();
     }
 

@@ -25,6 +25,7 @@
 #include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "server/engine/requestengine.h"
 #include "shell/iface/ifacestate.h"
 #include "shell/jobs/jobqueue.h"
@@ -40,6 +41,7 @@
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "shell/nodes/nodehost.h"
 #include "editor/tedswindow/editorstate.h"
@@ -184,18 +186,13 @@ protected:
         core::ParseTemplateFile("IEEE_Templates.tdl");
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
         shell::jobQueue().StartJobQue();
-        core::setMessageSuppressor(&engine);
         fs::create_directories(work);
         engine.nowText = &fixedNow;
     }
     ~ServerTest() override
     {
-        core::setMessageSuppressor(nullptr);
         // The node windows go while the factory and the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        testing_support::releaseNodeWindows();
         factory.releaseShared();
     }
 
@@ -261,6 +258,7 @@ protected:
     MainStub mainStub;
     Host host{mainStub, factory};
     server::RequestEngine engine{host, host};
+    platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     Neighbours neighbours{engine};
     NoBeep nobeep;
     app::NodeWiring wiring{{.windows = &factory, .host = &nobeep, .collect = [](int) {}, .scanStep = shell::scanOneStep}};

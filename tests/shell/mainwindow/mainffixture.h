@@ -8,6 +8,7 @@
 #include "platform/base/scopedhook.h"
 #include "shell/state/shelllayer.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "core/base/message.h"
 #include "core/base/settings.h"
@@ -103,8 +104,7 @@ protected:
         mainHooks.reset();
         main.reset();
         // The node windows go while the factory and the hooks are still there.
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
     }
 
     // The main window's Form_Load, with the job queue's hooks the program registers then.

@@ -18,6 +18,7 @@
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 
 #include <gtest/gtest.h>
 
@@ -376,8 +377,7 @@ struct GroupingModel : ::testing::Test {
     ~GroupingModel() override
     {
         // The node windows go while the factory and the hooks are still there.
-        resetNodesState();
-        destroyDeferredNow();
+        testing_support::releaseNodeWindows();
         onInit() = nullptr;
         onMakeList() = nullptr;
     }

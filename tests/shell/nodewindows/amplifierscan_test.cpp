@@ -6,6 +6,7 @@
 #include "platform/base/scopedhook.h"
 #include "shell/state/shelllayer.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "core/base/trace.h"
 #include "core/tdl/tdlstate.h"
@@ -54,8 +55,7 @@ protected:
     ~AmplifierScan() override
     {
         // The node windows go while the factory and the hooks are still there.
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
     }
 
     static platform::sim::AmplifierSimConfig config()

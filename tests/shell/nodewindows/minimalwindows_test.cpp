@@ -2,6 +2,7 @@
 #include "core/base/corestate.h"
 #include "shell/state/shelllayer.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "core/base/trace.h"
 #include "core/tdl/tdlstate.h"
@@ -80,8 +81,7 @@ protected:
     ~MinimalWindows() override
     {
         // The node windows go while the factory and the hooks are still there.
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
         shell::setMemoryReader({});
     }
 

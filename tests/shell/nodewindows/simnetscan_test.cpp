@@ -4,6 +4,7 @@
 #include "app/nodewiring.h"
 #include "device/drivers/driverstate.h"
 #include "core/base/corestate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "core/base/message.h"
 #include "core/base/textfile.h"
@@ -127,9 +128,7 @@ protected:
     ~SimNetScan() override
     {
         // The node windows go while the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
     }
 
     void load(const std::string& description)

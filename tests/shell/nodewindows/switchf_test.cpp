@@ -24,6 +24,7 @@
 #include "shell/nodemodels/switchgains.h"
 #include "shell/nodes/tedsfields.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/simadapter.h"
 #include "tests/support/testsupport.h"
@@ -136,9 +137,7 @@ protected:
     ~SwitchWindow() override
     {
         // The node windows go while the factory and the hooks are still there.
-        shell::jobQueue().reset();
-        shell::resetNodesState();
-        shell::collectDeferred();
+        testing_support::releaseNodeWindows();
         shell::setTedsFieldLookup({});
     }
 

@@ -1,0 +1,17 @@
+#include "tests/support/nodewindowrelease.h"
+
+#include "shell/jobs/jobqueue.h"
+#include "shell/nodes/nodelist.h"
+#include "shell/nodes/windowgraveyard.h"
+
+namespace testing_support {
+
+void releaseNodeWindows()
+{
+    shell::jobQueue().reset();
+    shell::resetNodesState();
+    shell::collectDeferred();
+    shell::destroyDeferredNow();
+}
+
+} // namespace testing_support
