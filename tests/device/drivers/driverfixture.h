@@ -18,7 +18,9 @@
 #include "platform/base/messagebox.h"
 #include "sim/onewire/simbackend.h"
 #include "platform/onewire/tmex.h"
+#include "sim/onewire/simds2430.h"
 #include "sim/onewire/simnode.h"
+#include "sim/onewire/simscratcheeprom.h"
 #include "tests/support/freshstate.h"
 #include "tests/support/simadapter.h"
 #include "tests/support/virtualservices.h"
@@ -31,6 +33,22 @@
 #include <vector>
 
 namespace drivertest {
+
+// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
+inline std::vector<std::uint8_t> contents(platform::sim::SimNode& node)
+{
+    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
+        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
+    auto& m = dynamic_cast<platform::sim::SimDs2430&>(node).memory();
+    return std::vector<std::uint8_t>(m.begin(), m.end());
+}
+inline void setContents(platform::sim::SimNode& node, const std::vector<std::uint8_t>& bytes)
+{
+    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
+        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
+    else
+        std::copy(bytes.begin(), bytes.end(), dynamic_cast<platform::sim::SimDs2430&>(node).memory().begin());
+}
 
 // The node list: every node of the network, unless a test sets the records itself.
 class FakeNodeList final : public device::DriverNodeList {

@@ -11,6 +11,7 @@
 #include "device/memimage/memimage.h"
 #include "sim/onewire/simds2430.h"
 #include "sim/onewire/simscratcheeprom.h"
+#include "tests/support/patternimage.h"
 
 using namespace drivertest;
 using platform::sim::SimDs2430;
@@ -18,22 +19,6 @@ using platform::sim::SimDs2431;
 using platform::sim::SimDs2433;
 
 namespace {
-
-// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
-std::vector<std::uint8_t> contents(platform::sim::SimNode& node)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
-    auto& m = dynamic_cast<SimDs2430&>(node).memory();
-    return std::vector<std::uint8_t>(m.begin(), m.end());
-}
-void setContents(platform::sim::SimNode& node, const std::vector<std::uint8_t>& bytes)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
-    else
-        std::copy(bytes.begin(), bytes.end(), dynamic_cast<SimDs2430&>(node).memory().begin());
-}
 
 struct CopyRow {
     const char* name;
@@ -86,16 +71,8 @@ protected:
     // An image of the node's memory with a pattern and right page checksums.
     static device::MemImage pattern(const platform::sim::SimNode& node, int seed)
     {
-        device::MemImage mi;
-        mi.RomId = node.rom().nodeId();
-        mi.Pages = node.rom().family() == 0x23 ? 16 : node.rom().family() == 0x2D ? 4 : 1;
-        mi.PageSize = 32;
-        mi.RomUsed = false;
-        mi.dimension();
-        for (int i = 1; i <= mi.byteCount(); ++i)
-            mi.Data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37 + seed) % 251);
-        device::Set_Page_Checksums(mi);
-        return mi;
+        const int pages = node.rom().family() == 0x23 ? 16 : node.rom().family() == 0x2D ? 4 : 1;
+        return testing_support::patternImage(node.rom().nodeId(), pages, 32, seed);
     }
     bool write(device::MemImage& mi)
     {

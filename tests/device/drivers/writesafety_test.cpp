@@ -18,22 +18,6 @@ using platform::sim::SimNode;
 
 namespace {
 
-// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
-std::vector<std::uint8_t> contents(SimNode& node)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
-    auto& m = dynamic_cast<SimDs2430&>(node).memory();
-    return std::vector<std::uint8_t>(m.begin(), m.end());
-}
-void setContents(SimNode& node, const std::vector<std::uint8_t>& bytes)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
-    else
-        std::copy(bytes.begin(), bytes.end(), dynamic_cast<SimDs2430&>(node).memory().begin());
-}
-
 // The raw image a TEDS packs into, as the node would hold it.
 std::vector<std::uint8_t> packed(const core::TedsBuf& tb)
 {
