@@ -24,12 +24,6 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutWrite : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
-    SimScratchEeprom& addNode()
-    {
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
     // The node's TEDS as the editor has it: read from the node.
     core::TedsBuf readBack(SimScratchEeprom& node)
     {
@@ -53,7 +47,7 @@ protected:
 
 TEST_P(CutWrite, ReadsBackOldNewOrAFailedChecksumAndSaysHowFarItGot)
 {
-    SimScratchEeprom& node = addNode();
+    SimScratchEeprom& node = addEeprom(GetParam().family);
     bool confirmed = false;
     core::TedsBuf first = image(node, false, 3);
     ASSERT_TRUE(device::Write_Node(first, confirmed));
@@ -101,8 +95,9 @@ TEST_P(CutWrite, ReadsBackOldNewOrAFailedChecksumAndSaysHowFarItGot)
             EXPECT_EQ(said, "nothing reached the node");
         }
         // An incomplete TEDS is told as such, and one told so is what the node holds.
-        if (report.incomplete)
+        if (report.incomplete) {
             EXPECT_EQ(back.Status, core::TedsStatusCrcError) << said;
+        }
         if (back.Status == core::TedsStatusCrcError) {
             ++failedChecksums;
             EXPECT_TRUE(report.incomplete || report.maybeIncomplete) << said;
@@ -174,8 +169,9 @@ TEST_F(DriverFixture, AWriteThatLosesItsNodeSaysWhichPagesReachedIt)
         EXPECT_EQ(report.reached, cut.reached);
         EXPECT_EQ(report.mayHave, cut.mayHave);
         EXPECT_TRUE(report.incomplete);
-        if (cut.text)
+        if (cut.text) {
             EXPECT_EQ(device::failedWriteText(report), cut.text);
+        }
         // The guarded page 1 fails its checksum.
         node.faults().vanishAfterSlots.reset();
         node.setConnected(true);

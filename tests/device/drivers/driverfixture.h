@@ -19,6 +19,7 @@
 #include "sim/onewire/simbackend.h"
 #include "platform/onewire/tmex.h"
 #include "sim/onewire/simds2430.h"
+#include "sim/onewire/simdualswitch.h"
 #include "sim/onewire/simnode.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/support/freshstate.h"
@@ -48,6 +49,19 @@ inline void setContents(platform::sim::SimNode& node, const std::vector<std::uin
         std::copy(bytes.begin(), bytes.end(), e->memory().begin());
     else
         std::copy(bytes.begin(), bytes.end(), dynamic_cast<platform::sim::SimDs2430&>(node).memory().begin());
+}
+// The 32-byte pages an edit changes (old to news) that the node now holds as edited.
+inline int pagesHoldingEdit(const std::vector<std::uint8_t>& old, const std::vector<std::uint8_t>& news,
+                            const std::vector<std::uint8_t>& now)
+{
+    int holding = 0;
+    for (std::size_t p = 0; p < news.size() / 32; ++p) {
+        const auto page = [p](const std::vector<std::uint8_t>& m) {
+            return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
+        };
+        holding += page(news) != page(old) && page(now) == page(news);
+    }
+    return holding;
 }
 
 // The node list: every node of the network, unless a test sets the records itself.
@@ -123,6 +137,25 @@ protected:
         auto node = std::make_shared<Node>(platform::sim::RomCode::make(family, serial));
         net->addNode(node);
         return *node;
+    }
+    // A node of the family (0x12, 0x14, 0x23; any other a DS2431).
+    platform::sim::SimNode& addFamily(int family)
+    {
+        switch (family) {
+        case 0x12:
+            return add<platform::sim::SimDualSwitch>(0x12);
+        case 0x14:
+            return add<platform::sim::SimDs2430>(0x14);
+        default:
+            return addEeprom(family);
+        }
+    }
+    // A scratchpad EEPROM: a DS2433 for 0x23, else a DS2431.
+    platform::sim::SimScratchEeprom& addEeprom(int family)
+    {
+        if (family == 0x23)
+            return add<platform::sim::SimDs2433>(0x23);
+        return add<platform::sim::SimDs2431>(0x2D);
     }
 
     // An image for a node, TEDS bytes from a pattern, ready to be written.

@@ -60,14 +60,6 @@ std::vector<int> byteIn(int units, int unitSize)
 
 class UnitCopies : public DriverFixture, public ::testing::WithParamInterface<CopyRow> {
 protected:
-    platform::sim::SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
     // An image of the node's memory with a pattern and right page checksums.
     static device::MemImage pattern(const platform::sim::SimNode& node, int seed)
     {
@@ -91,7 +83,7 @@ protected:
 TEST_P(UnitCopies, CopiesOnlyWhatDiffersFromTheNode)
 {
     const CopyRow& row = GetParam();
-    platform::sim::SimNode& node = addNode();
+    platform::sim::SimNode& node = addFamily(GetParam().family);
     const device::MemImage old = pattern(node, 5);
     setContents(node, std::vector<std::uint8_t>(old.Data.begin() + 1, old.Data.end()));
     device::MemImage mi = old;
@@ -180,14 +172,6 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutAtEachCopy : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
-    platform::sim::SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
     core::TedsBuf readBack(platform::sim::SimNode& node)
     {
         node.setConnected(true);
@@ -199,7 +183,7 @@ protected:
 
 TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
 {
-    platform::sim::SimNode& node = addNode();
+    platform::sim::SimNode& node = addFamily(GetParam().family);
     const bool draft = GetParam().family == 0x14;
     bool confirmed = false;
     core::TedsBuf first = image(node, draft, 3);
@@ -249,23 +233,19 @@ TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
 
             EXPECT_TRUE(report.known);
             const auto now = contents(node);
-            if (!report.sent)
+            if (!report.sent) {
                 EXPECT_EQ(now, old);
-            // The pages told reached hold their new bytes.
-            int holding = 0;
-            for (std::size_t p = 0; p < news.size() / 32; ++p) {
-                const auto page = [p](const std::vector<std::uint8_t>& m) {
-                    return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-                };
-                holding += page(news) != page(old) && page(now) == page(news);
             }
-            EXPECT_LE(report.reached, holding);
+            // The pages told reached hold their new bytes.
+            EXPECT_LE(report.reached, pagesHoldingEdit(old, news, now));
             const bool toldIncomplete = said.find("is left with an incomplete TEDS") != std::string::npos;
             const bool toldMaybe = said.find("may be left with an incomplete TEDS") != std::string::npos;
-            if (reads == Reads::FailedChecksum)
+            if (reads == Reads::FailedChecksum) {
                 EXPECT_TRUE(toldIncomplete || toldMaybe);
-            if (toldIncomplete)
+            }
+            if (toldIncomplete) {
                 EXPECT_EQ(reads, Reads::FailedChecksum);
+            }
             EXPECT_EQ(said.rfind("nothing reached the node", 0) == 0, !report.sent);
         }
     }

@@ -35,24 +35,14 @@ struct ChangedRow {
 
 void PrintTo(const ChangedRow& r, std::ostream* os) { *os << r.name; }
 
-class ChangedSinceRead : public DriverFixture, public ::testing::WithParamInterface<ChangedRow> {
-protected:
-    SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
-};
+class ChangedSinceRead : public DriverFixture, public ::testing::WithParamInterface<ChangedRow> {};
 
 // Another program writes a TEDS of its own (right checksums) between the read and the
 // write; the edit touches other units. Done must mean the node holds the edit.
 TEST_P(ChangedSinceRead, AWriteReportedDoneLeavesTheEditOnTheNode)
 {
     const ChangedRow& row = GetParam();
-    SimNode& node = addNode();
+    SimNode& node = addFamily(GetParam().family);
     const bool draft = row.family == 0x14;
     bool confirmed = false;
     core::TedsBuf first = image(node, draft, 3);
@@ -207,14 +197,7 @@ TEST_P(ForgottenCopy, NeverReportsDoneOrAMixedTedsAsGood)
             continue;
         }
         const auto now = contents(node);
-        int holding = 0;
-        for (std::size_t p = 0; p < news.size() / 32; ++p) {
-            const auto page = [p](const std::vector<std::uint8_t>& m) {
-                return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-            };
-            holding += page(news) != page(old) && page(now) == page(news);
-        }
-        EXPECT_LE(report.reached, holding);
+        EXPECT_LE(report.reached, pagesHoldingEdit(old, news, now));
         if (said.find("is left with an incomplete TEDS") != std::string::npos) {
             EXPECT_TRUE(failedSum);
         }
@@ -290,14 +273,7 @@ TEST_P(ProtectedPage, LeavesOldNewOrAFailedChecksumAndSaysSo)
         return;
     }
     const auto now = contents(node);
-    int holding = 0;
-    for (std::size_t p = 0; p < 4; ++p) {
-        const auto page = [p](const std::vector<std::uint8_t>& m) {
-            return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-        };
-        holding += page(news) != page(old) && page(now) == page(news);
-    }
-    EXPECT_LE(report.reached, holding);
+    EXPECT_LE(report.reached, pagesHoldingEdit(old, news, now));
     if (said.find("is left with an incomplete TEDS") != std::string::npos) {
         EXPECT_TRUE(failedSum);
     }
