@@ -190,8 +190,9 @@ TEST_F(AdapterFaults, ThermometerReadCutByAShortIsNoReading)
         const device::TemperatureReading r = device::Read_Temperature(t.rom().nodeId());
         clock.removeObserver(id);
         setShorted(false);
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(r.celsius, good.celsius);
+        }
         EXPECT_EQ(adapter.protocolErrors().size(), 0u);
         adapter.clearProtocolErrors();
     }

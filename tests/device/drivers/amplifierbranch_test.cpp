@@ -120,11 +120,6 @@ TEST_P(ThroughAmplifier, BitErrorsInAMemoryReadAreReadAgain)
     ASSERT_TRUE(device::Write_Node(tb, confirmed));
 
     // A clean read: its time slots; the memory's 128 bytes are its last ones.
-    auto slotsOfRead = [&](core::TedsBuf& back) {
-        const auto before = channelNet().slotCount();
-        device::Read_Node(back, false);
-        return channelNet().slotCount() - before;
-    };
     core::TedsBuf clean = blank(*node);
     const std::uint64_t perRead = slotsOfRead(clean);
     ASSERT_EQ(clean.Status, core::TedsStatusReadOk);

@@ -57,6 +57,13 @@ protected:
     ~AmplifierChannel() override { device::setPeloxPort(nullptr); }
 
     platform::sim::SimNetwork& channelNet() { return chain.amplifier(1).channel(2).network(); }
+    // Reads the node into back; the time slots the read took on the channel's bus.
+    std::uint64_t slotsOfRead(core::TedsBuf& back)
+    {
+        const auto before = channelNet().slotCount();
+        device::Read_Node(back, false);
+        return channelNet().slotCount() - before;
+    }
 
     platform::sim::AmplifierChain chain{chainConfig(GetParam().mode)};
     platform::MemorySerialPort port;

@@ -119,11 +119,6 @@ TEST_P(AmplifierLineFaults, TwoBitErrorsThatKeepThePageChecksumAreNotAGoodRead)
     bool confirmed = false;
     ASSERT_TRUE(device::Write_Node(written, confirmed));
 
-    auto slotsOfRead = [&](core::TedsBuf& back) {
-        const auto before = channelNet().slotCount();
-        device::Read_Node(back, false);
-        return channelNet().slotCount() - before;
-    };
     core::TedsBuf clean = blank(*node);
     const std::uint64_t perRead = slotsOfRead(clean);
     ASSERT_EQ(clean.Status, core::TedsStatusReadOk);

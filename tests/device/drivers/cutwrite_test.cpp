@@ -24,13 +24,6 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutWrite : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
-    // The node's TEDS as the editor has it: read from the node.
-    core::TedsBuf readBack(SimScratchEeprom& node)
-    {
-        core::TedsBuf tb = blank(node);
-        device::Read_Node(tb, false);
-        return tb;
-    }
     // The slots of one whole write of edit over old.
     std::uint64_t slotsOfWrite(SimScratchEeprom& node, const std::vector<std::uint8_t>& old, const core::TedsBuf& edit)
     {

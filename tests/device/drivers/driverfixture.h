@@ -9,6 +9,7 @@
 #include "core/teds/tedsbuf.h"
 #include "device/base/devicestate.h"
 #include "device/drivers/driverstate.h"
+#include "device/drivers/memorynode.h"
 #include "device/memimage/tedspacking.h"
 #include "device/onewire/onewirestate.h"
 #include "device/state/devicelayer.h"
@@ -180,6 +181,14 @@ protected:
         core::TedsBuf tb;
         tb.id = node.rom().nodeId();
         tb.Family = node.rom().family();
+        return tb;
+    }
+
+    // The node's TEDS as the editor has it: read from the node.
+    static core::TedsBuf readBack(const platform::sim::SimNode& node)
+    {
+        core::TedsBuf tb = blank(node);
+        device::Read_Node(tb, false);
         return tb;
     }
 

@@ -14,8 +14,9 @@ TEST(FamilyDrivers, EveryFamilyWithMemoryHasItsDriverAndNoOtherHasOne)
         const device::MemoryDriver* d = device::memoryDriver(code);
         const bool memory = f.pages > 0 && f.pageSize > 0;
         EXPECT_EQ(d != nullptr, memory) << std::hex << code;
-        if (d)
+        if (d) {
             EXPECT_EQ(d->erase != nullptr, f.erasable) << std::hex << code;
+        }
     }
 }
 

@@ -29,21 +29,12 @@ struct CopyRow {
 
 void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.name; }
 
-// Every 8-byte row of the 128 bytes, then page 1's checksum row again.
-std::vector<int> everyRow()
+// The start of every unit (8-byte row, 32-byte page) of the memory, then the first one
+// again.
+std::vector<int> everyUnit(int memorySize, int unitSize)
 {
     std::vector<int> v;
-    for (int a = 0; a < 128; a += 8)
-        v.push_back(a);
-    v.push_back(0x00);
-    return v;
-}
-
-// Every 32-byte page of the 512 bytes, then page 1 again.
-std::vector<int> everyPage()
-{
-    std::vector<int> v;
-    for (int a = 0; a < 512; a += 32)
+    for (int a = 0; a < memorySize; a += unitSize)
         v.push_back(a);
     v.push_back(0x00);
     return v;
@@ -113,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 1 with a failing checksum (its checksum row and the changed row), page 3's
         // two rows, then page 1's checksum row alone.
         CopyRow{"DS2431TwoPagesGuarded", 0x2D, {0x0A, 0x52}, {0x00, 0x08, 0x40, 0x50, 0x00}},
-        CopyRow{"DS2431EveryRowGuarded", 0x2D, byteIn(16, 8), everyRow()},
+        CopyRow{"DS2431EveryRowGuarded", 0x2D, byteIn(16, 8), everyUnit(128, 8)},
         CopyRow{"DS2431Unchanged", 0x2D, {}, {}},
         CopyRow{"DS2433OneByte", 0x23, {0x45}, {0x40}},
         CopyRow{"DS2433TwoPagesGuarded", 0x23, {0x05, 0x45}, {0x00, 0x40, 0x00}},
-        CopyRow{"DS2433EveryPageGuarded", 0x23, byteIn(16, 32), everyPage()},
+        CopyRow{"DS2433EveryPageGuarded", 0x23, byteIn(16, 32), everyUnit(512, 32)},
         CopyRow{"DS2433Unchanged", 0x23, {}, {}},
         // The whole memory is one unit.
         CopyRow{"DS2430AOneByte", 0x14, {0x05}, {0}},
@@ -172,12 +163,11 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutAtEachCopy : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
+    // Read with the node back on the bus.
     core::TedsBuf readBack(platform::sim::SimNode& node)
     {
         node.setConnected(true);
-        core::TedsBuf tb = blank(node);
-        device::Read_Node(tb, false);
-        return tb;
+        return DriverFixture::readBack(node);
     }
 };
 
