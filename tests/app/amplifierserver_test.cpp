@@ -28,15 +28,6 @@ namespace {
 
 constexpr auto kAnswerTimeout = std::chrono::seconds(60);
 
-void stop(pid_t& pid)
-{
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-}
-
 class AmplifierServerProgram : public testing_support::ServerProgram {
 protected:
     pid_t simulator = -1;
@@ -52,7 +43,7 @@ protected:
     void TearDown() override
     {
         ServerProgram::TearDown();
-        stop(simulator);
+        killAndReap(simulator);
     }
 
     // The chain of the fixtures on a pseudo-terminal; its slave path is the first line

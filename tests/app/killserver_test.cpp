@@ -75,12 +75,7 @@ protected:
         peer.stop();
     }
     void startProgram() { start({{"TEDSMITH_COM1", peer.ptyPath()}}); }
-    void killProgram()
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
+    void killProgram() { killAndReap(pid); }
     Memory node() { return peer.memory()[kNode]; }
 };
 

@@ -45,10 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        if (second > 0) {
-            ::kill(second, SIGKILL);
-            ::waitpid(second, nullptr, 0);
-        }
+        killAndReap(second);
         if (pid > 0)
             ::kill(pid, SIGCONT);
         ServerProgram::TearDown();
@@ -57,15 +54,17 @@ protected:
     {
         return {{"TEDSMITH_SIMNET", (net / "net.txt").string()}, {"TEDSMITH_DEBUG", "1"}};
     }
-    // Until the second program's stderr holds text; false after the timeout.
-    bool secondSays(const std::string& text)
+    // Until the stderr file errName of a program holds text; false after the timeout.
+    bool says(const std::string& errName, const std::string& text)
     {
         for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-            if (readAll(profile / "stderr2.txt").find(text) != std::string::npos)
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (readAll(profile / errName).find(text) != std::string::npos)
                 return true;
+        }
         return false;
     }
+    bool secondSays(const std::string& text) { return says("stderr2.txt", text); }
     static std::string listRequest(const std::string& name)
     {
         return RequestClient::requestText(
@@ -98,9 +97,7 @@ TEST_F(TwoPrograms, TheSecondLeavesTheFolderAloneUntilTheFirstIsKilled)
     EXPECT_EQ(client.responseLines(), (Lines{"Requestdatetime one", "A1B2C3D4E5F60712"}));
 
     // Killed, the first lets the folder go with its process: the second serves it.
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    pid = -1;
+    killAndReap(pid);
     ASSERT_TRUE(secondSays("The working directory " + work.path().string() + "/ is served by this program now"))
         << readAll(profile / "stderr2.txt");
     client.send(listRequest("two"));
@@ -136,17 +133,10 @@ TEST_F(TwoPrograms, TheSecondReachingTheFolderByAnotherPathLeavesItAlone)
         const std::string err = "stderr-other" + std::to_string(++round) + ".txt";
         second = launch(e, err);
         ASSERT_GT(second, 0);
-        bool said = false;
-        for (const auto end = std::chrono::steady_clock::now() + kTimeout;
-             !said && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-            said = readAll(profile / err).find("Error: another program serves the working directory") !=
-                   std::string::npos;
-        EXPECT_TRUE(said) << readAll(profile / err);
+        EXPECT_TRUE(says(err, "Error: another program serves the working directory")) << readAll(profile / err);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         EXPECT_EQ(filesOf(work.path()), before) << readAll(profile / err);
-        ::kill(second, SIGKILL);
-        ::waitpid(second, nullptr, 0);
-        second = -1;
+        killAndReap(second);
     }
     ::kill(pid, SIGCONT);
     ASSERT_TRUE(client.waitForAnswer(kTimeout)) << errors();

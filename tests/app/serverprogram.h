@@ -93,14 +93,16 @@ protected:
         }
         return child;
     }
-    void TearDown() override
+    // Kills the process (-9) and waits for it; none when p is not above 0.
+    static void killAndReap(pid_t& p)
     {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            pid = -1;
+        if (p > 0) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+            p = -1;
         }
     }
+    void TearDown() override { killAndReap(pid); }
     std::string errors() { return readAll(profile / "stderr.txt"); }
 };
 

@@ -23,31 +23,18 @@ using namespace std::chrono_literals;
 using namespace platform::sim;
 using amplifier::amplifierState;
 using chain_line::chainOf;
+using chain_line::rule;
+using chain_line::kTwoAmplifiers;
+using chain_line::kTwoAmplifiersTree;
 using Fault = platform::FaultLine::Fault;
 using Rule = platform::FaultLine::Rule;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr const char* kTwoAmplifiers = "amplifier Type 6180\nserial 0000101\nchannels 2\n"
-                                       "amplifier Type 6181\nserial 0000102\nchannels 2\n";
-const Lines kTwoAmplifiersTree = {"Amplifier 1: Type 6180 Serial no.: 0000101", "1: Coravex, unit: V/V",
-                                  "2: Coravex, unit: V/V", "Amplifier 2: Type 6181 Serial no.: 0000102",
-                                  "1: Coravex, unit: V/V", "2: Coravex, unit: V/V"};
 const Lines kFirstOnly(kTwoAmplifiersTree.begin(), kTwoAmplifiersTree.begin() + 3);
 constexpr const char* kIncomplete = "Configuration (incomplete: read again)";
 
-// A fault on what the chain sends once the host has sent afterHost and the chain then
-// afterFar.
-Rule rule(Fault f, std::string afterHost, std::string afterFar = "", std::size_t skip = 0)
-{
-    Rule r;
-    r.fault = f;
-    r.afterHost = std::move(afterHost);
-    r.afterFar = std::move(afterFar);
-    r.skip = skip;
-    return r;
-}
 
 template <class Line>
 class ChainFaults : public ::testing::Test {
@@ -61,13 +48,7 @@ protected:
         model.Form_Load();
         runJobs(); // the chain read Form_Load posts
     }
-    Lines treeTexts() const
-    {
-        Lines t;
-        for (int i = 1; i <= model.tree.count(); ++i)
-            t.push_back(model.tree.node(i).text);
-        return t;
-    }
+    Lines treeTexts() const { return chain_line::treeTexts(model); }
     // One message, naming amplifier n and telling to read again.
     void expectOneMessageFor(int n, const std::string& part)
     {
@@ -78,12 +59,7 @@ protected:
         EXPECT_NE(p[0].find("read again"), std::string::npos) << p[0];
         EXPECT_EQ(model.ConfigurationLabel, kIncomplete);
     }
-    void runJobs()
-    {
-        auto& q = shell::jobQueue();
-        while (q.JobQueLast() >= 0)
-            q.Do_and_remove_job();
-    }
+    static void runJobs() { chain_line::runJobs(); }
 
     testing_support::FreshState<amplifier::resetAmplifierLayer> fresh;
     Line line;

@@ -5,12 +5,14 @@
 // the transport's line. Between the port and the chain sits a FaultLine with the rules
 // a test sets in `faults` before start (none: a clean line).
 
+#include "amplifier/model/peloxmodel.h"
 #include "device/amplink/peloxtransport.h"
 #include "platform/serial/termiosserialport.h"
 #include "sim/amplifier/amplifierptyserver.h"
 #include "sim/amplifier/amplifiersimconfig.h"
 #include "sim/serial/faultline.h"
 #include "sim/serial/memoryserialport.h"
+#include "shell/jobs/jobqueue.h"
 #include "tests/kit/virtualclock.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,43 @@ inline AmplifierSimConfig chainOf(const std::string& description)
     std::string error;
     EXPECT_TRUE(parseAmplifierSimConfig(description, "/", c, error)) << error;
     return c;
+}
+
+// Two amplifiers of two channels each, and the tree a read of them shows.
+constexpr const char* kTwoAmplifiers = "amplifier Type 6180\nserial 0000101\nchannels 2\n"
+                                       "amplifier Type 6181\nserial 0000102\nchannels 2\n";
+inline const std::vector<std::string> kTwoAmplifiersTree = {
+    "Amplifier 1: Type 6180 Serial no.: 0000101", "1: Coravex, unit: V/V", "2: Coravex, unit: V/V",
+    "Amplifier 2: Type 6181 Serial no.: 0000102", "1: Coravex, unit: V/V", "2: Coravex, unit: V/V"};
+
+// A fault on what the chain sends once the host has sent afterHost and the chain then
+// afterFar.
+inline platform::FaultLine::Rule rule(platform::FaultLine::Fault f, std::string afterHost, std::string afterFar = "",
+                                      std::size_t skip = 0)
+{
+    platform::FaultLine::Rule r;
+    r.fault = f;
+    r.afterHost = std::move(afterHost);
+    r.afterFar = std::move(afterFar);
+    r.skip = skip;
+    return r;
+}
+
+// Runs the queued jobs, the ones they post included.
+inline void runJobs()
+{
+    auto& q = shell::jobQueue();
+    while (q.JobQueLast() >= 0)
+        q.Do_and_remove_job();
+}
+
+// The texts of the amplifier tree, top to bottom.
+inline std::vector<std::string> treeTexts(const amplifier::PeloxModel& model)
+{
+    std::vector<std::string> t;
+    for (int i = 1; i <= model.tree.count(); ++i)
+        t.push_back(model.tree.node(i).text);
+    return t;
 }
 
 // Fast line timings for the real-time line.

@@ -63,13 +63,7 @@ protected:
         model.Form_Load();
         model.ReadPeloxConfig();
     }
-    Lines treeTexts() const
-    {
-        Lines t;
-        for (int i = 1; i <= model.tree.count(); ++i)
-            t.push_back(model.tree.node(i).text);
-        return t;
-    }
+    Lines treeTexts() const { return chain_line::treeTexts(model); }
     Lines heard() { return line.chain().heardTexts(); }
 
     testing_support::FreshState<amplifier::resetAmplifierLayer> fresh;

@@ -25,28 +25,20 @@
 using namespace std::chrono_literals;
 using namespace platform::sim;
 using chain_line::chainOf;
+using chain_line::kTwoAmplifiers;
+using chain_line::kTwoAmplifiersTree;
 using Fault = platform::FaultLine::Fault;
 using Rule = platform::FaultLine::Rule;
 using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr const char* kTwoAmplifiers = "amplifier Type 6180\nserial 0000101\nchannels 2\n"
-                                       "amplifier Type 6181\nserial 0000102\nchannels 2\n";
-const Lines kTwoAmplifiersTree = {"Amplifier 1: Type 6180 Serial no.: 0000101", "1: Coravex, unit: V/V",
-                                  "2: Coravex, unit: V/V", "Amplifier 2: Type 6181 Serial no.: 0000102",
-                                  "1: Coravex, unit: V/V", "2: Coravex, unit: V/V"};
 // An exchange that ends at once waits at most one echo (100 ms) after the hang-up.
 constexpr platform::Micros kAtOnce = 250ms;
 
 Rule hangUp(std::string afterHost, std::string afterFar = "", std::size_t skip = 0)
 {
-    Rule r;
-    r.fault = Fault::HangUp;
-    r.afterHost = std::move(afterHost);
-    r.afterFar = std::move(afterFar);
-    r.skip = skip;
-    return r;
+    return chain_line::rule(Fault::HangUp, std::move(afterHost), std::move(afterFar), skip);
 }
 
 class HungUpLine : public ::testing::Test {
@@ -84,19 +76,8 @@ protected:
         model.mnuPelox_Click();
         runJobs();
     }
-    void runJobs()
-    {
-        auto& q = shell::jobQueue();
-        while (q.JobQueLast() >= 0)
-            q.Do_and_remove_job();
-    }
-    Lines treeTexts() const
-    {
-        Lines t;
-        for (int i = 1; i <= model.tree.count(); ++i)
-            t.push_back(model.tree.node(i).text);
-        return t;
-    }
+    static void runJobs() { chain_line::runJobs(); }
+    Lines treeTexts() const { return chain_line::treeTexts(model); }
     // Exactly one message, about the port.
     void expectOneMessageAboutThePort()
     {

@@ -37,13 +37,7 @@ protected:
         model.Form_Load();
         runJobs();
     }
-    // Runs the queued jobs, the ones they post included.
-    void runJobs()
-    {
-        auto& q = shell::jobQueue();
-        while (q.JobQueLast() >= 0)
-            q.Do_and_remove_job();
-    }
+    static void runJobs() { chain_line::runJobs(); }
     void click(const std::string& text)
     {
         for (int i = 1; i <= model.tree.count(); ++i)

@@ -72,13 +72,7 @@ protected:
         if (thread.joinable())
             thread.join();
     }
-    Lines treeTexts() const
-    {
-        Lines t;
-        for (int i = 1; i <= model.tree.count(); ++i)
-            t.push_back(model.tree.node(i).text);
-        return t;
-    }
+    Lines treeTexts() const { return chain_line::treeTexts(model); }
 
     testing_support::FreshState<amplifier::resetAmplifierLayer> fresh;
     std::unique_ptr<AmplifierChain> chain;

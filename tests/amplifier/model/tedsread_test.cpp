@@ -99,12 +99,7 @@ protected:
         shell::nodesState().TrList.push_back(std::move(rec));
         return ref;
     }
-    void runJobs()
-    {
-        auto& q = shell::jobQueue();
-        while (q.JobQueLast() >= 0)
-            q.Do_and_remove_job();
-    }
+    static void runJobs() { chain_line::runJobs(); }
     void job(int n)
     {
         shell::jobQueue().Insert_In_JobQue(model, n, 0LL);

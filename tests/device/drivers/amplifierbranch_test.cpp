@@ -1,56 +1,22 @@
 // The DS2431 read and write through an amplifier's 1-Wire master: the simulated
 // amplifier on an in-memory serial line, on virtual time.
-#include "driverfixture.h"
+#include "amplifierchannel.h"
 
 #include "device/drivers/memorynode.h"
-#include "device/amplink/peloxtransport.h"
-#include "sim/amplifier/amplifierchain.h"
 #include "sim/onewire/simscratcheeprom.h"
-#include "sim/serial/memoryserialport.h"
 
 using namespace drivertest;
 using platform::sim::SimDs2431;
 
 namespace {
 
-platform::sim::AmplifierSimConfig chainConfig(platform::sim::MasterMode mode)
-{
-    platform::sim::AmplifierSimConfig c;
-    c.amplifiers[0].channels[1].master = mode;
-    return c;
-}
-
-struct ModeRow {
-    const char* name;
-    platform::sim::MasterMode mode;
-    bool addressing;
-};
-
-void PrintTo(const ModeRow& r, std::ostream* os) { *os << r.name; }
-
-class ThroughAmplifier : public DriverFixture, public ::testing::WithParamInterface<ModeRow> {
+class ThroughAmplifier : public AmplifierChannel {
 protected:
     ThroughAmplifier()
     {
-        device::resetTransportState();
-        device::DeviceState& ds = device::deviceState();
-        ds.InterfaceType = device::InterfaceType::AmplifierLink;
-        ds.SelectedAmplifier = 1;
-        ds.SelectedChannel = 2;
-        ds.AmpAddressing = GetParam().addressing;
+        port.attach(&chain);
         EXPECT_TRUE(port.setPortOpen(true));
-        device::setPeloxPort(&port);
-        channelNet().addNode(node);
-        nodes.listed = {node->rom().nodeId()};
     }
-    ~ThroughAmplifier() override { device::setPeloxPort(nullptr); }
-
-    platform::sim::SimNetwork& channelNet() { return chain.amplifier(1).channel(2).network(); }
-
-    platform::sim::AmplifierChain chain{chainConfig(GetParam().mode)};
-    platform::MemorySerialPort port{&chain};
-    std::shared_ptr<SimDs2431> node =
-        std::make_shared<SimDs2431>(platform::sim::RomCode::make(0x2D, 0x0A0B0C));
 };
 
 TEST_P(ThroughAmplifier, DS2431WriteThenReadGivesTheSameBytes)
@@ -154,11 +120,6 @@ TEST_P(ThroughAmplifier, BitErrorsInAMemoryReadAreReadAgain)
     ASSERT_TRUE(device::Write_Node(tb, confirmed));
 
     // A clean read: its time slots; the memory's 128 bytes are its last ones.
-    auto slotsOfRead = [&](core::TedsBuf& back) {
-        const auto before = channelNet().slotCount();
-        device::Read_Node(back, false);
-        return channelNet().slotCount() - before;
-    };
     core::TedsBuf clean = blank(*node);
     const std::uint64_t perRead = slotsOfRead(clean);
     ASSERT_EQ(clean.Status, core::TedsStatusReadOk);
@@ -187,9 +148,6 @@ TEST_P(ThroughAmplifier, BitErrorsInAMemoryReadAreReadAgain)
     EXPECT_TRUE(box.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Masters, ThroughAmplifier,
-                         ::testing::Values(ModeRow{"MultiDrop", platform::sim::MasterMode::MultiDrop, true},
-                                           ModeRow{"SingleNode", platform::sim::MasterMode::SingleNode, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Masters, ThroughAmplifier, masterModes(), modeRowName);
 
 } // namespace

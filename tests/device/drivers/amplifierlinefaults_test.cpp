@@ -3,14 +3,11 @@
 // bit errors on the channel's bus: whatever gets through, a write is reported only when
 // the node holds what was written, and a read is reported good only with the bytes the
 // node holds. In memory, on virtual time.
-#include "driverfixture.h"
+#include "amplifierchannel.h"
 
-#include "device/amplink/peloxtransport.h"
 #include "device/drivers/memorynode.h"
-#include "sim/amplifier/amplifierchain.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "sim/serial/faultline.h"
-#include "sim/serial/memoryserialport.h"
 
 #include <cstdlib>
 
@@ -20,39 +17,8 @@ using Fault = platform::FaultLine::Fault;
 
 namespace {
 
-platform::sim::AmplifierSimConfig chainConfig(platform::sim::MasterMode mode)
-{
-    platform::sim::AmplifierSimConfig c;
-    c.amplifiers[0].channels[1].master = mode;
-    return c;
-}
-
-struct ModeRow {
-    const char* name;
-    platform::sim::MasterMode mode;
-    bool addressing;
-};
-
-void PrintTo(const ModeRow& r, std::ostream* os) { *os << r.name; }
-
-class AmplifierLineFaults : public DriverFixture, public ::testing::WithParamInterface<ModeRow> {
+class AmplifierLineFaults : public AmplifierChannel {
 protected:
-    AmplifierLineFaults()
-    {
-        device::resetTransportState();
-        device::DeviceState& ds = device::deviceState();
-        ds.InterfaceType = device::InterfaceType::AmplifierLink;
-        ds.SelectedAmplifier = 1;
-        ds.SelectedChannel = 2;
-        ds.AmpAddressing = GetParam().addressing;
-        channelNet().addNode(node);
-        nodes.listed = {node->rom().nodeId()};
-        device::setPeloxPort(&port);
-    }
-    ~AmplifierLineFaults() override { device::setPeloxPort(nullptr); }
-
-    platform::sim::SimNetwork& channelNet() { return chain.amplifier(1).channel(2).network(); }
-
     // A fresh line with one fault on the amplifier's characters: the one `skip` characters
     // after the start, its bits of `mask` inverted.
     platform::FaultLine& lineWithFlip(std::size_t skip, unsigned char mask)
@@ -84,11 +50,7 @@ protected:
         return std::vector<std::uint8_t>(tb.RawImage.begin() + 1, tb.RawImage.begin() + 129);
     }
 
-    platform::sim::AmplifierChain chain{chainConfig(GetParam().mode)};
     std::unique_ptr<platform::FaultLine> line;
-    platform::MemorySerialPort port;
-    std::shared_ptr<SimDs2431> node =
-        std::make_shared<SimDs2431>(platform::sim::RomCode::make(0x2D, 0x0A0B0C));
 };
 
 TEST_P(AmplifierLineFaults, AWriteIsReportedOnlyWhenTheNodeHoldsIt)
@@ -157,11 +119,6 @@ TEST_P(AmplifierLineFaults, TwoBitErrorsThatKeepThePageChecksumAreNotAGoodRead)
     bool confirmed = false;
     ASSERT_TRUE(device::Write_Node(written, confirmed));
 
-    auto slotsOfRead = [&](core::TedsBuf& back) {
-        const auto before = channelNet().slotCount();
-        device::Read_Node(back, false);
-        return channelNet().slotCount() - before;
-    };
     core::TedsBuf clean = blank(*node);
     const std::uint64_t perRead = slotsOfRead(clean);
     ASSERT_EQ(clean.Status, core::TedsStatusReadOk);
@@ -185,9 +142,6 @@ TEST_P(AmplifierLineFaults, TwoBitErrorsThatKeepThePageChecksumAreNotAGoodRead)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Masters, AmplifierLineFaults,
-                         ::testing::Values(ModeRow{"MultiDrop", platform::sim::MasterMode::MultiDrop, true},
-                                           ModeRow{"SingleNode", platform::sim::MasterMode::SingleNode, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Masters, AmplifierLineFaults, masterModes(), modeRowName);
 
 } // namespace

@@ -24,19 +24,6 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutWrite : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
-    SimScratchEeprom& addNode()
-    {
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
-    // The node's TEDS as the editor has it: read from the node.
-    core::TedsBuf readBack(SimScratchEeprom& node)
-    {
-        core::TedsBuf tb = blank(node);
-        device::Read_Node(tb, false);
-        return tb;
-    }
     // The slots of one whole write of edit over old.
     std::uint64_t slotsOfWrite(SimScratchEeprom& node, const std::vector<std::uint8_t>& old, const core::TedsBuf& edit)
     {
@@ -53,7 +40,7 @@ protected:
 
 TEST_P(CutWrite, ReadsBackOldNewOrAFailedChecksumAndSaysHowFarItGot)
 {
-    SimScratchEeprom& node = addNode();
+    SimScratchEeprom& node = addEeprom(GetParam().family);
     bool confirmed = false;
     core::TedsBuf first = image(node, false, 3);
     ASSERT_TRUE(device::Write_Node(first, confirmed));

@@ -9,6 +9,7 @@
 #include "core/teds/tedsbuf.h"
 #include "device/base/devicestate.h"
 #include "device/drivers/driverstate.h"
+#include "device/drivers/memorynode.h"
 #include "device/memimage/tedspacking.h"
 #include "device/onewire/onewirestate.h"
 #include "device/state/devicelayer.h"
@@ -18,7 +19,10 @@
 #include "platform/base/messagebox.h"
 #include "sim/onewire/simbackend.h"
 #include "platform/onewire/tmex.h"
+#include "sim/onewire/simds2430.h"
+#include "sim/onewire/simdualswitch.h"
 #include "sim/onewire/simnode.h"
+#include "sim/onewire/simscratcheeprom.h"
 #include "tests/support/freshstate.h"
 #include "tests/support/simadapter.h"
 #include "tests/support/virtualservices.h"
@@ -31,6 +35,35 @@
 #include <vector>
 
 namespace drivertest {
+
+// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
+inline std::vector<std::uint8_t> contents(platform::sim::SimNode& node)
+{
+    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
+        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
+    auto& m = dynamic_cast<platform::sim::SimDs2430&>(node).memory();
+    return std::vector<std::uint8_t>(m.begin(), m.end());
+}
+inline void setContents(platform::sim::SimNode& node, const std::vector<std::uint8_t>& bytes)
+{
+    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
+        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
+    else
+        std::copy(bytes.begin(), bytes.end(), dynamic_cast<platform::sim::SimDs2430&>(node).memory().begin());
+}
+// The 32-byte pages an edit changes (old to news) that the node now holds as edited.
+inline int pagesHoldingEdit(const std::vector<std::uint8_t>& old, const std::vector<std::uint8_t>& news,
+                            const std::vector<std::uint8_t>& now)
+{
+    int holding = 0;
+    for (std::size_t p = 0; p < news.size() / 32; ++p) {
+        const auto page = [p](const std::vector<std::uint8_t>& m) {
+            return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
+        };
+        holding += page(news) != page(old) && page(now) == page(news);
+    }
+    return holding;
+}
 
 // The node list: every node of the network, unless a test sets the records itself.
 class FakeNodeList final : public device::DriverNodeList {
@@ -106,6 +139,25 @@ protected:
         net->addNode(node);
         return *node;
     }
+    // A node of the family (0x12, 0x14, 0x23; any other a DS2431).
+    platform::sim::SimNode& addFamily(int family)
+    {
+        switch (family) {
+        case 0x12:
+            return add<platform::sim::SimDualSwitch>(0x12);
+        case 0x14:
+            return add<platform::sim::SimDs2430>(0x14);
+        default:
+            return addEeprom(family);
+        }
+    }
+    // A scratchpad EEPROM: a DS2433 for 0x23, else a DS2431.
+    platform::sim::SimScratchEeprom& addEeprom(int family)
+    {
+        if (family == 0x23)
+            return add<platform::sim::SimDs2433>(0x23);
+        return add<platform::sim::SimDs2431>(0x2D);
+    }
 
     // An image for a node, TEDS bytes from a pattern, ready to be written.
     static core::TedsBuf image(const platform::sim::SimNode& node, bool draft, int seed = 3)
@@ -129,6 +181,14 @@ protected:
         core::TedsBuf tb;
         tb.id = node.rom().nodeId();
         tb.Family = node.rom().family();
+        return tb;
+    }
+
+    // The node's TEDS as the editor has it: read from the node.
+    static core::TedsBuf readBack(const platform::sim::SimNode& node)
+    {
+        core::TedsBuf tb = blank(node);
+        device::Read_Node(tb, false);
         return tb;
     }
 

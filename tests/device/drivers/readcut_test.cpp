@@ -24,8 +24,7 @@ class ReadCut : public DriverFixture, public ::testing::WithParamInterface<ReadR
 
 TEST_P(ReadCut, IsTheTedsOrNoTedsWhereverTheNodeLeaves)
 {
-    SimScratchEeprom& node = GetParam().family == 0x23 ? static_cast<SimScratchEeprom&>(add<SimDs2433>(0x23))
-                                                       : static_cast<SimScratchEeprom&>(add<SimDs2431>(0x2D));
+    SimScratchEeprom& node = addEeprom(GetParam().family);
     core::TedsBuf written = image(node, false, 11);
     bool confirmed = false;
     ASSERT_TRUE(device::Write_Node(written, confirmed));

@@ -25,22 +25,7 @@ struct LayoutRow {
 
 void PrintTo(const LayoutRow& r, std::ostream* os) { *os << r.name; }
 
-class RoundTrip : public DriverFixture, public ::testing::WithParamInterface<LayoutRow> {
-protected:
-    platform::sim::SimNode& addFamily(int family)
-    {
-        switch (family) {
-        case 0x12:
-            return add<SimDualSwitch>(0x12);
-        case 0x14:
-            return add<SimDs2430>(0x14);
-        case 0x23:
-            return add<SimDs2433>(0x23);
-        default:
-            return add<SimDs2431>(0x2D);
-        }
-    }
-};
+class RoundTrip : public DriverFixture, public ::testing::WithParamInterface<LayoutRow> {};
 
 TEST_P(RoundTrip, WriteThenReadGivesTheSameBytesAndReadOk)
 {

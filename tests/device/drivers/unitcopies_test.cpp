@@ -11,6 +11,7 @@
 #include "device/memimage/memimage.h"
 #include "sim/onewire/simds2430.h"
 #include "sim/onewire/simscratcheeprom.h"
+#include "tests/support/patternimage.h"
 
 using namespace drivertest;
 using platform::sim::SimDs2430;
@@ -18,22 +19,6 @@ using platform::sim::SimDs2431;
 using platform::sim::SimDs2433;
 
 namespace {
-
-// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
-std::vector<std::uint8_t> contents(platform::sim::SimNode& node)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
-    auto& m = dynamic_cast<SimDs2430&>(node).memory();
-    return std::vector<std::uint8_t>(m.begin(), m.end());
-}
-void setContents(platform::sim::SimNode& node, const std::vector<std::uint8_t>& bytes)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
-    else
-        std::copy(bytes.begin(), bytes.end(), dynamic_cast<SimDs2430&>(node).memory().begin());
-}
 
 struct CopyRow {
     const char* name;
@@ -44,21 +29,12 @@ struct CopyRow {
 
 void PrintTo(const CopyRow& r, std::ostream* os) { *os << r.name; }
 
-// Every 8-byte row of the 128 bytes, then page 1's checksum row again.
-std::vector<int> everyRow()
+// The start of every unit (8-byte row, 32-byte page) of the memory, then the first one
+// again.
+std::vector<int> everyUnit(int memorySize, int unitSize)
 {
     std::vector<int> v;
-    for (int a = 0; a < 128; a += 8)
-        v.push_back(a);
-    v.push_back(0x00);
-    return v;
-}
-
-// Every 32-byte page of the 512 bytes, then page 1 again.
-std::vector<int> everyPage()
-{
-    std::vector<int> v;
-    for (int a = 0; a < 512; a += 32)
+    for (int a = 0; a < memorySize; a += unitSize)
         v.push_back(a);
     v.push_back(0x00);
     return v;
@@ -75,27 +51,11 @@ std::vector<int> byteIn(int units, int unitSize, int at = 3)
 
 class UnitCopies : public DriverFixture, public ::testing::WithParamInterface<CopyRow> {
 protected:
-    platform::sim::SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
     // An image of the node's memory with a pattern and right page checksums.
     static device::MemImage pattern(const platform::sim::SimNode& node, int seed)
     {
-        device::MemImage mi;
-        mi.RomId = node.rom().nodeId();
-        mi.Pages = node.rom().family() == 0x23 ? 16 : node.rom().family() == 0x2D ? 4 : 1;
-        mi.PageSize = 32;
-        mi.RomUsed = false;
-        mi.dimension();
-        for (int i = 1; i <= mi.byteCount(); ++i)
-            mi.Data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37 + seed) % 251);
-        device::Set_Page_Checksums(mi);
-        return mi;
+        const int pages = node.rom().family() == 0x23 ? 16 : node.rom().family() == 0x2D ? 4 : 1;
+        return testing_support::patternImage(node.rom().nodeId(), pages, 32, seed);
     }
     bool write(device::MemImage& mi)
     {
@@ -114,7 +74,7 @@ protected:
 TEST_P(UnitCopies, CopiesOnlyWhatDiffersFromTheNode)
 {
     const CopyRow& row = GetParam();
-    platform::sim::SimNode& node = addNode();
+    platform::sim::SimNode& node = addFamily(GetParam().family);
     const device::MemImage old = pattern(node, 5);
     setContents(node, std::vector<std::uint8_t>(old.Data.begin() + 1, old.Data.end()));
     device::MemImage mi = old;
@@ -144,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 1 with a failing checksum (its checksum row and the changed row), page 3's
         // two rows, then page 1's checksum row alone.
         CopyRow{"DS2431TwoPagesGuarded", 0x2D, {0x0A, 0x52}, {0x00, 0x08, 0x40, 0x50, 0x00}},
-        CopyRow{"DS2431EveryRowGuarded", 0x2D, byteIn(16, 8), everyRow()},
+        CopyRow{"DS2431EveryRowGuarded", 0x2D, byteIn(16, 8), everyUnit(128, 8)},
         CopyRow{"DS2431Unchanged", 0x2D, {}, {}},
         CopyRow{"DS2433OneByte", 0x23, {0x45}, {0x40}},
         CopyRow{"DS2433TwoPagesGuarded", 0x23, {0x05, 0x45}, {0x00, 0x40, 0x00}},
-        CopyRow{"DS2433EveryPageGuarded", 0x23, byteIn(16, 32), everyPage()},
+        CopyRow{"DS2433EveryPageGuarded", 0x23, byteIn(16, 32), everyUnit(512, 32)},
         CopyRow{"DS2433Unchanged", 0x23, {}, {}},
         // The whole memory is one unit.
         CopyRow{"DS2430AOneByte", 0x14, {0x05}, {0}},
@@ -203,26 +163,17 @@ void PrintTo(const CutRow& r, std::ostream* os) { *os << r.name; }
 
 class CutAtEachCopy : public DriverFixture, public ::testing::WithParamInterface<CutRow> {
 protected:
-    platform::sim::SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
+    // Read with the node back on the bus.
     core::TedsBuf readBack(platform::sim::SimNode& node)
     {
         node.setConnected(true);
-        core::TedsBuf tb = blank(node);
-        device::Read_Node(tb, false);
-        return tb;
+        return DriverFixture::readBack(node);
     }
 };
 
 TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
 {
-    platform::sim::SimNode& node = addNode();
+    platform::sim::SimNode& node = addFamily(GetParam().family);
     const bool draft = GetParam().family == 0x14;
     bool confirmed = false;
     core::TedsBuf first = image(node, draft, 3);
@@ -276,14 +227,7 @@ TEST_P(CutAtEachCopy, SaysHowFarItGotAndTheNodeReadsAsSaid)
                 EXPECT_EQ(now, old);
             }
             // The pages told reached hold their new bytes.
-            int holding = 0;
-            for (std::size_t p = 0; p < news.size() / 32; ++p) {
-                const auto page = [p](const std::vector<std::uint8_t>& m) {
-                    return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-                };
-                holding += page(news) != page(old) && page(now) == page(news);
-            }
-            EXPECT_LE(report.reached, holding);
+            EXPECT_LE(report.reached, pagesHoldingEdit(old, news, now));
             const bool toldIncomplete = said.find("is left with an incomplete TEDS") != std::string::npos;
             const bool toldMaybe = said.find("may be left with an incomplete TEDS") != std::string::npos;
             if (reads == Reads::FailedChecksum) {

@@ -18,22 +18,6 @@ using platform::sim::SimNode;
 
 namespace {
 
-// The data memory of a DS2430A, DS2433 or DS2431 node (the DS2431 without its register row).
-std::vector<std::uint8_t> contents(SimNode& node)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        return std::vector<std::uint8_t>(e->memory().begin(), e->memory().begin() + (node.rom().family() == 0x23 ? 512 : 128));
-    auto& m = dynamic_cast<SimDs2430&>(node).memory();
-    return std::vector<std::uint8_t>(m.begin(), m.end());
-}
-void setContents(SimNode& node, const std::vector<std::uint8_t>& bytes)
-{
-    if (auto* e = dynamic_cast<platform::sim::SimScratchEeprom*>(&node))
-        std::copy(bytes.begin(), bytes.end(), e->memory().begin());
-    else
-        std::copy(bytes.begin(), bytes.end(), dynamic_cast<SimDs2430&>(node).memory().begin());
-}
-
 // The raw image a TEDS packs into, as the node would hold it.
 std::vector<std::uint8_t> packed(const core::TedsBuf& tb)
 {
@@ -51,24 +35,14 @@ struct ChangedRow {
 
 void PrintTo(const ChangedRow& r, std::ostream* os) { *os << r.name; }
 
-class ChangedSinceRead : public DriverFixture, public ::testing::WithParamInterface<ChangedRow> {
-protected:
-    SimNode& addNode()
-    {
-        if (GetParam().family == 0x14)
-            return add<SimDs2430>(0x14);
-        if (GetParam().family == 0x23)
-            return add<SimDs2433>(0x23);
-        return add<SimDs2431>(0x2D);
-    }
-};
+class ChangedSinceRead : public DriverFixture, public ::testing::WithParamInterface<ChangedRow> {};
 
 // Another program writes a TEDS of its own (right checksums) between the read and the
 // write; the edit touches other units. Done must mean the node holds the edit.
 TEST_P(ChangedSinceRead, AWriteReportedDoneLeavesTheEditOnTheNode)
 {
     const ChangedRow& row = GetParam();
-    SimNode& node = addNode();
+    SimNode& node = addFamily(GetParam().family);
     const bool draft = row.family == 0x14;
     bool confirmed = false;
     core::TedsBuf first = image(node, draft, 3);
@@ -161,6 +135,40 @@ protected:
     }
 };
 
+// A write of an edit checked afterwards: the node reads as the old TEDS, the new one or a
+// failed checksum; a done write left the new bytes, a failed one reached no more pages than
+// it says, and an incomplete TEDS is told as such.
+class WriteCheck : public DriverFixture {
+protected:
+    struct Edit {
+        const core::TedsBuf& before;  // the TEDS read before the write
+        const core::TedsBuf& edit;
+        const std::vector<std::uint8_t>& old;   // the node's memory before
+        const std::vector<std::uint8_t>& news;  // the node's memory with the edit
+    };
+    void expectOldNewOrFailedSum(SimNode& node, bool done, const device::WriteReport& report, const std::string& said,
+                                 const Edit& e)
+    {
+        core::TedsBuf back = blank(node);
+        device::Read_Node(back, false);
+        const bool failedSum = back.Status == core::TedsStatusCrcError;
+        const bool isOld = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(e.before);
+        const bool isNew = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(e.edit);
+        EXPECT_TRUE(failedSum || isOld || isNew) << "a TEDS with right checksums and mixed content";
+        if (done) {
+            EXPECT_EQ(contents(node), e.news);
+            return;
+        }
+        EXPECT_LE(report.reached, pagesHoldingEdit(e.old, e.news, contents(node)));
+        if (said.find("is left with an incomplete TEDS") != std::string::npos) {
+            EXPECT_TRUE(failedSum);
+        }
+        if (failedSum) {
+            EXPECT_NE(said.find("incomplete TEDS"), std::string::npos);
+        }
+    }
+};
+
 struct ForgetRow {
     const char* name;
     std::uint8_t family;
@@ -169,7 +177,7 @@ struct ForgetRow {
 
 void PrintTo(const ForgetRow& r, std::ostream* os) { *os << r.name; }
 
-class ForgottenCopy : public DriverFixture, public ::testing::WithParamInterface<ForgetRow> {};
+class ForgottenCopy : public WriteCheck, public ::testing::WithParamInterface<ForgetRow> {};
 
 // Each copy of a write in turn confirmed by the node but not taken: the write is done only
 // when the node holds the edit; a failed one leaves the old TEDS, the new one or a failed
@@ -212,31 +220,7 @@ TEST_P(ForgottenCopy, NeverReportsDoneOrAMixedTedsAsGood)
         node.forget.clear();
         const std::string said = done ? std::string("done") : device::failedWriteText(report);
         SCOPED_TRACE(said);
-        core::TedsBuf back = blank(node);
-        device::Read_Node(back, false);
-        const bool failedSum = back.Status == core::TedsStatusCrcError;
-        const bool isOld = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(before);
-        const bool isNew = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(edit);
-        EXPECT_TRUE(failedSum || isOld || isNew) << "a TEDS with right checksums and mixed content";
-        if (done) {
-            EXPECT_EQ(contents(node), news);
-            continue;
-        }
-        const auto now = contents(node);
-        int holding = 0;
-        for (std::size_t p = 0; p < news.size() / 32; ++p) {
-            const auto page = [p](const std::vector<std::uint8_t>& m) {
-                return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-            };
-            holding += page(news) != page(old) && page(now) == page(news);
-        }
-        EXPECT_LE(report.reached, holding);
-        if (said.find("is left with an incomplete TEDS") != std::string::npos) {
-            EXPECT_TRUE(failedSum);
-        }
-        if (failedSum) {
-            EXPECT_NE(said.find("incomplete TEDS"), std::string::npos);
-        }
+        expectOldNewOrFailedSum(node, done, report, said, {before, edit, old, news});
     }
 }
 
@@ -262,7 +246,7 @@ struct ProtectedRow {
 
 void PrintTo(const ProtectedRow& r, std::ostream* os) { *os << r.name; }
 
-class ProtectedPage : public DriverFixture, public ::testing::WithParamInterface<ProtectedRow> {};
+class ProtectedPage : public WriteCheck, public ::testing::WithParamInterface<ProtectedRow> {};
 
 // A DS2431 holding a TEDS, one of its pages protected after it was written; an edit of
 // three pages: the node reads as the old TEDS, the new one or a failed checksum, and the
@@ -295,33 +279,9 @@ TEST_P(ProtectedPage, LeavesOldNewOrAFailedChecksumAndSaysSo)
     SCOPED_TRACE(said);
     // The register row never changes.
     EXPECT_EQ(node.protection(row.page), row.protection);
-    core::TedsBuf back = blank(node);
-    device::Read_Node(back, false);
-    const bool failedSum = back.Status == core::TedsStatusCrcError;
-    const bool isOld = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(before);
-    const bool isNew = back.Status == core::TedsStatusReadOk && tedsBytes(back) == tedsBytes(edit);
-    EXPECT_TRUE(failedSum || isOld || isNew) << "a TEDS with right checksums and mixed content";
-    if (done) {
-        EXPECT_EQ(contents(node), news);
-        return;
-    }
-    const auto now = contents(node);
-    int holding = 0;
-    for (std::size_t p = 0; p < 4; ++p) {
-        const auto page = [p](const std::vector<std::uint8_t>& m) {
-            return std::vector<std::uint8_t>(m.begin() + 32 * p, m.begin() + 32 * (p + 1));
-        };
-        holding += page(news) != page(old) && page(now) == page(news);
-    }
-    EXPECT_LE(report.reached, holding);
-    if (said.find("is left with an incomplete TEDS") != std::string::npos) {
-        EXPECT_TRUE(failedSum);
-    }
-    if (failedSum) {
-        EXPECT_NE(said.find("incomplete TEDS"), std::string::npos);
-    }
-    if (said.rfind("nothing reached the node", 0) == 0) {
-        EXPECT_EQ(now, old);
+    expectOldNewOrFailedSum(node, done, report, said, {before, edit, old, news});
+    if (!done && said.rfind("nothing reached the node", 0) == 0) {
+        EXPECT_EQ(contents(node), old);
     }
 }
 

@@ -100,6 +100,14 @@ protected:
     void TearDown() override { EXPECT_EQ(emu.protocolErrors(), std::vector<std::string>{}); }
 
     std::int32_t start() { return platform::TMExtendedStartSession(1, 6, 0); }
+    // The node's ROM as the session's next Match ROM.
+    void selectRom(std::int32_t s, const SimNode& node)
+    {
+        platform::TmexRom r{};
+        for (std::size_t i = 0; i < 8; ++i)
+            r[i] = node.rom().bytes[i];
+        platform::TMRom(s, state, r);
+    }
 
     platform::VirtualClock clock;
     platform::ScopedClock scoped{clock};
@@ -168,10 +176,7 @@ TEST_F(Ds2490, ABlockWaitsItsBusTimeInsteadOfPollingTheStatus)
     auto node = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x77));
     net->addNode(node);
     const auto s = start();
-    platform::TmexRom r{};
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = node->rom().bytes[i];
-    platform::TMRom(s, state, r);
+    selectRom(s, *node);
     ASSERT_EQ(platform::TMAccess(s, state), 1);
     spy->log.clear();
     std::vector<std::uint8_t> read(515, 0xFF);
@@ -211,10 +216,7 @@ TEST_F(Ds2490, ALostSetupPacketResetsTheBridgeAndRetriesAtOnce)
         node->memory()[i] = static_cast<std::uint8_t>(i * 7 + 1);
     net->addNode(node);
     const auto s = start();
-    platform::TmexRom r{};
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = node->rom().bytes[i];
-    platform::TMRom(s, state, r);
+    selectRom(s, *node);
     ASSERT_EQ(platform::TMAccess(s, state), 1);
     // The held access and the block: the reset and the block command are the setup packets.
     for (int lost : {1, 2}) {
@@ -290,10 +292,7 @@ TEST_F(Ds2490, ALostSetupPacketKeepsTheSpeedAndThePullupAskedFor)
     auto node = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x79));
     net->addNode(node);
     const auto s = start();
-    platform::TmexRom r{};
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = node->rom().bytes[i];
-    platform::TMRom(s, state, r);
+    selectRom(s, *node);
     ASSERT_EQ(platform::TMOneWireCom(s, 0, platform::TMEX_SPEED_RELAXED), platform::TMEX_SPEED_RELAXED);
     ASSERT_EQ(platform::TMAccess(s, state), 1);
     std::vector<std::uint8_t> read(6, 0xFF);
@@ -338,10 +337,7 @@ TEST_F(Ds2490, ABridgeThatLosesEverySetupPacketFailsTheOperationAndRecovers)
         node->memory()[i] = static_cast<std::uint8_t>(i * 3 + 2);
     net->addNode(node);
     const auto s = start();
-    platform::TmexRom r{};
-    for (std::size_t i = 0; i < 8; ++i)
-        r[i] = node->rom().bytes[i];
-    platform::TMRom(s, state, r);
+    selectRom(s, *node);
     ASSERT_EQ(platform::TMAccess(s, state), 1);
     spy->log.clear();
     emu.loseSetupPackets(1'000'000);
@@ -361,7 +357,7 @@ TEST_F(Ds2490, ABridgeThatLosesEverySetupPacketFailsTheOperationAndRecovers)
     platform::TMEndSession(s);
     const auto s2 = start();
     ASSERT_GT(s2, 0) << platform::portErrorText(6, 1);
-    platform::TMRom(s2, state, r);
+    selectRom(s2, *node);
     ASSERT_EQ(platform::TMAccess(s2, state), 1);
     read.assign(6, 0xFF);
     read[0] = 0xF0;

@@ -13,6 +13,7 @@
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
+#include "tests/support/patternimage.h"
 #include "tests/support/simadapter.h"
 
 #include <gtest/gtest.h>
@@ -35,20 +36,7 @@ private:
     platform::Micros stall_;
 };
 
-// A whole image of checksummed pages, every unit of it unlike a blank node.
-device::MemImage patternImage(const std::string& id, int pages, int pageSize, int seed)
-{
-    device::MemImage mi;
-    mi.RomId = id;
-    mi.Pages = pages;
-    mi.PageSize = pageSize;
-    mi.RomUsed = false;
-    mi.dimension();
-    for (int i = 1; i <= mi.byteCount(); ++i)
-        mi.Data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37 + seed) % 251);
-    device::Set_Page_Checksums(mi);
-    return mi;
-}
+using testing_support::patternImage;
 
 struct Timing {
     const char* name;
