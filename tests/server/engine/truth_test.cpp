@@ -113,7 +113,8 @@ TEST_F(TruthTest, AWriteThatLosesItsNodeSaysHowFarItGot)
     // The log answers: its last such line is this request's.
     const auto line = std::find_if(answer.rbegin(), answer.rend(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     ASSERT_NE(line, answer.rend()) << testing::PrintToString(answer);
-    EXPECT_TRUE(line->find(" of 16 changed pages reached the node") != std::string::npos) << *line;
+    // Changed: the pages that differ from what the node holds when the write starts.
+    EXPECT_TRUE(std::regex_search(*line, std::regex(": 0 of ([1-9]|1[0-6]) changed pages reached the node"))) << *line;
     // The guarded first page failed its checksum from its first copy on: the answer says so.
     EXPECT_TRUE(line->find("; the node is left with an incomplete TEDS, which fails its checksum until it is written "
                            "again") != std::string::npos)
