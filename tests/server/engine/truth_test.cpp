@@ -9,6 +9,7 @@
 #include "tests/support/tedsnetwork.h"
 
 #include <fstream>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
