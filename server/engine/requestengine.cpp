@@ -5,6 +5,7 @@
 #include "core/base/textfile.h"
 #include "core/base/trace.h"
 #include "core/numeric/numberrules.h"
+#include "platform/base/system.h"
 #include "server/engine/keywords.h"
 #include "server/engine/requestlines.h"
 #include "shell/iface/ifacestate.h"
@@ -106,6 +107,8 @@ bool RequestEngine::claimFolder(bool answerPending)
     case FolderLock::Take::NoFolder:
         return false;
     case FolderLock::Take::Busy:
+        // Each poll that leaves the folder alone, for whoever watches the debug output.
+        platform::debugOutput(kPollLeftAlone);
         if (!servedElsewhere) {
             servedElsewhere = true;
             const std::string text = kServedElsewhere + WorkingDir.string() + ", this program does not serve it";

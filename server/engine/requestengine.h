@@ -51,9 +51,11 @@ namespace fs = std::filesystem;
 // The activity log keeps its last lines, at most this many and this many bytes.
 inline constexpr std::size_t kLogLinesMax = 2000;
 inline constexpr std::size_t kLogBytesMax = 1 << 20;
-// The answer to an ack found when the window loads.
 // The working folder is served by another program (the folder follows).
 inline constexpr const char* kServedElsewhere = "Error: another program serves the working directory ";
+// Debug output of each poll that found the folder served by another program.
+inline constexpr const char* kPollLeftAlone = "Poll: the working directory is served by another program\r\n";
+// The answer to an ack found when the window loads.
 inline constexpr const char* kNotAnswered =
     "Error: request not answered: TEDS_ack.txt was there when the server started; the request may have been "
     "carried out in part or in full, send it again";

@@ -2,6 +2,7 @@
 // serves it, the second leaves every file there alone and says so, and takes the folder
 // over once the first is killed (-9).
 
+#include "server/engine/requestengine.h"
 #include "tests/app/serverprogram.h"
 #include "tests/support/requestclient.h"
 #include "tests/support/testsupport.h"
@@ -65,6 +66,28 @@ protected:
         return false;
     }
     bool secondSays(const std::string& text) { return says("stderr2.txt", text); }
+    // How often the stderr file errName holds text.
+    std::size_t count(const std::string& errName, const std::string& text)
+    {
+        const std::string all = readAll(profile / errName);
+        std::size_t n = 0;
+        for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
+            ++n;
+        return n;
+    }
+    // Until the program writing errName has left the folder alone in ten more polls (its
+    // debug output says each); false after the timeout.
+    bool tenPollsLeftAlone(const std::string& errName)
+    {
+        const std::string poll = server::kPollLeftAlone;
+        const std::size_t seen = count(errName, poll);
+        for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (count(errName, poll) >= seen + 10)
+                return true;
+        }
+        return false;
+    }
     static std::string listRequest(const std::string& name)
     {
         return RequestClient::requestText(
@@ -87,8 +110,7 @@ TEST_F(TwoPrograms, TheSecondLeavesTheFolderAloneUntilTheFirstIsKilled)
     ASSERT_TRUE(secondSays("Error: another program serves the working directory " + work.path().string() +
                            "/, this program does not serve it"))
         << readAll(profile / "stderr2.txt");
-    // Ten of its polls are looked at; a slow machine can only make it do less in them.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tenPollsLeftAlone("stderr2.txt")) << readAll(profile / "stderr2.txt");
     EXPECT_EQ(filesOf(work.path()), before);
 
     // The first answers its request.
@@ -134,7 +156,7 @@ TEST_F(TwoPrograms, TheSecondReachingTheFolderByAnotherPathLeavesItAlone)
         second = launch(e, err);
         ASSERT_GT(second, 0);
         EXPECT_TRUE(says(err, "Error: another program serves the working directory")) << readAll(profile / err);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(tenPollsLeftAlone(err)) << readAll(profile / err);
         EXPECT_EQ(filesOf(work.path()), before) << readAll(profile / err);
         killAndReap(second);
     }
