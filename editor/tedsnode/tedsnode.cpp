@@ -57,6 +57,7 @@ TedsNode* TedsNode::of(const shell::NodeWindow& w)
     return nullptr;
 }
 
+TedsNode* TedsNode::ofRecord(int index) { return of(shell::recordWindow(index)); }
 
 int TedsNode::ownRecord() const
 {

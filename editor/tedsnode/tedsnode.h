@@ -54,6 +54,9 @@ public:
 
     // The owner of the TEDS shown in w; nullptr for a node window without one.
     static TedsNode* of(const shell::NodeWindow& w);
+    // The owner of the TEDS of record index (TrList); nullptr when the record's window shows
+    // none, std::logic_error when the record or its window is missing or unloaded.
+    static TedsNode* ofRecord(int index);
 
     TedsDocument doc;
     // Bound to a node record and not yet unloaded by a write or an erase.

@@ -71,9 +71,8 @@ public:
     void CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode);
 
     // --- Members other windows call by name -----------------------------------------
-    // The node I/O (TedsNode); the write as the running request allows it.
+    // The node I/O (TedsNode).
     void ReadNode_msg(bool ForceRomRead) { node.readAndShow(ForceRomRead); }
-    bool WriteNode_s(std::string* why = nullptr);
     bool Delete_memory() { return node.deleteForRequest(); }
     void ResetState(int unused = 0) { commands.ResetState(); }
     void UpdateMenuState() { commands.UpdateMenuState(); }
@@ -82,8 +81,6 @@ public:
     void ShowNodeList() { commands.ShowNodeList(); }
     void UpdateInfo() override;
     int ActualTemplate() const { return doc.ActualTemplate(); }
-    // The full TEDS listing of this window's TEDS, one entry per line (the request server).
-    std::vector<std::string> appendFullTEDS(bool prefix);
     static std::string boolean_txt(bool v) { return v ? "True" : "False"; }
 
     // --- Files, printing and RTF (the File menu, TedsFileMenu) ------------------------

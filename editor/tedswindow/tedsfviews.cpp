@@ -8,7 +8,6 @@
 #include "core/tdl/tdlstate.h"
 #include "core/teds/memoryfile.h"
 #include "editor/infowindow/tedsinfof.h"
-#include "editor/model/fulltedslisting.h"
 #include "editor/tedswindow/editorstate.h"
 #include "editor/tedsnode/memorytexts.h"
 #include "platform/qt/cp1252.h"
@@ -40,8 +39,6 @@ void TedsF::runJob(int job)
     default: core::MsgBox("No such job in TedsF"); break;
     }
 }
-
-bool TedsF::WriteNode_s(std::string* why) { return node.writeForRequest(tedsNeighbours().allowRomProgramming(), why); }
 
 void TedsF::CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode)
 {
@@ -107,7 +104,5 @@ void TedsF::UpdateInfo()
     runModal(info);
     q.StartJobQue();
 }
-
-std::vector<std::string> TedsF::appendFullTEDS(bool prefix) { return editor::appendFullTEDS(doc, prefix); }
 
 } // namespace editor
