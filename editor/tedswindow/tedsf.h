@@ -195,8 +195,4 @@ private:
     void showNodeList() override { ShowNodeList(); }
 };
 
-// The TEDS window's File menu: 0 "Read TEDS", 1 "Save TEDS as", 3 "Print TEDS", 4 "Save
-// TEDS as rtf document" (what the program registers as the File menu hook).
-void runFileMenu(int item, TedsF& window);
-
 } // namespace editor

@@ -55,8 +55,6 @@ int usedBits(const core::TemplateRecord& t)
 
 } // namespace
 
-void runFileMenu(int item, TedsF& window) { window.files.run(item); }
-
 void TedsFileMenu::run(int item)
 {
     switch (item) {

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace editor {
 
@@ -48,9 +49,12 @@ void TedsF::CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, boo
     commands.newTedsFor(idText, notLinkedToNode);
 }
 
-void TedsF::fileMenu(int item) { tedsNeighbours().fileMenu(item, *this); }
+void TedsF::fileMenu(int item) { files.run(item); }
 
-bool TedsF::runTemplateDialog(int mode) { return tedsNeighbours().runTemplateDialog(mode, *this); }
+bool TedsF::runTemplateDialog(int mode)
+{
+    return tedsNeighbours().runTemplateDialog(mode, doc, window()->windowHandle());
+}
 
 void TedsF::showTransferFunction()
 {
