@@ -90,7 +90,7 @@ public:
     void PrintTeds() { files.print(); }
     void SaveTedsRtf() { files.saveRtf(); }
     void BuildTedsReport() { files.buildReport(); }
-    std::string& FileName = files.fileName;
+    std::string& FileName = node.FileName;
     RichTextBox& RichTextBox1 = files.report;
 
     // --- Menus and controls (what a click does, TedsCommands) -------------------------
@@ -182,6 +182,7 @@ private:
     void viewParkFocus() override { parkFocus(); }
     void viewShow() override { reqShow(); }
     void viewCommitTypedRows() override { commitTypedRows(); }
+    void viewKeptFrom(const std::string& id) override;
     // TedsGridHost
     void valueBoxLeft(int k) override { Col2_LostFocus(k); }
     // TedsDocumentObserver
