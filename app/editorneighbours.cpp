@@ -6,7 +6,6 @@
 #include "app/startupwindows.h"
 #include "core/base/trace.h"
 #include "editor/createremap/newremaptemplate.h"
-#include "editor/tedswindow/tedsf.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/trace/debugf.h"
 
@@ -20,13 +19,13 @@ EditorNeighbours::EditorNeighbours(StartupWindows& windows, shell::TraceHost& tr
 {
 }
 
-bool EditorNeighbours::runTemplateDialog(int mode, editor::TedsF& owner)
+bool EditorNeighbours::runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow* above)
 {
-    templateDialog_.Initiate(mode, owner.doc);
+    templateDialog_.Initiate(mode, doc);
     // Above the window it works for (the dialog itself outlives every TEDS window).
     templateDialog_.winId();
-    if (auto* handle = templateDialog_.windowHandle(); handle && owner.window()->windowHandle())
-        handle->setTransientParent(owner.window()->windowHandle());
+    if (auto* handle = templateDialog_.windowHandle(); handle && above)
+        handle->setTransientParent(above);
     editor::runModal(templateDialog_);
     templateDialog_.hide();
     return templateDialog_.GotTemplate();
@@ -51,7 +50,5 @@ int EditorNeighbours::requestFamily() { return static_cast<int>(server_.engine()
 bool EditorNeighbours::allowRomProgramming() { return server_.engine().AllowRomProgramming; }
 
 void EditorNeighbours::requestReport(const std::string& line) { server_.engine().requestReport(line); }
-
-void EditorNeighbours::fileMenu(int item, editor::TedsF& window) { editor::runFileMenu(item, window); }
 
 } // namespace app

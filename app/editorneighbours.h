@@ -23,14 +23,13 @@ public:
     EditorNeighbours(StartupWindows& windows, shell::TraceHost& trace, AmplifierWindowHost& amplifier,
                      editor::NewRemapTemplate& templateDialog, ServerBridge& server);
 
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override;
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow* above) override;
     bool mainWindowVisible() override;
     void showTraceWindow() override;
     void reselectAmplifierNode() override;
     int requestFamily() override;
     bool allowRomProgramming() override;
     void requestReport(const std::string& line) override;
-    void fileMenu(int item, editor::TedsF& window) override;
 
 private:
     StartupWindows& windows_;

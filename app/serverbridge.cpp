@@ -10,6 +10,7 @@
 #include "editor/tedsnode/tedsnode.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/mainwindow/mainf.h"
+#include "shell/nodes/nodelist.h"
 
 #include <stdexcept>
 
@@ -17,12 +18,12 @@ namespace app {
 
 namespace {
 
-// The owner of the TEDS a node window shows; a window of another kind has none.
-editor::TedsNode& teds(shell::NodeWindow& w, const char* member)
+// The owner of the TEDS of a record; a window of another kind has none.
+editor::TedsNode& teds(int record, const char* member)
 {
-    auto* t = editor::TedsNode::of(w);
+    auto* t = editor::TedsNode::ofRecord(record);
     if (!t)
-        throw std::logic_error(w.name() + " has no " + member);
+        throw std::logic_error(shell::recordWindow(record).name() + " has no " + member);
     return *t;
 }
 
@@ -96,17 +97,27 @@ void ServerBridge::endProgram()
         m->EndProgram(0);
 }
 
-int ServerBridge::updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index,
+void ServerBridge::bindNode(int record)
+{
+    if (auto* t = editor::TedsNode::ofRecord(record)) {
+        std::int32_t state = 0;
+        t->bind(record, state);
+    } else {
+        shell::recordWindow(record).Inititiate(record);
+    }
+}
+
+int ServerBridge::updateTAG(int record, const std::string& name, const std::string& index,
                             const std::string& value, bool noValue, std::string& why)
 {
-    auto& t = teds(w, "updateTAG");
+    auto& t = teds(record, "updateTAG");
     noteRequestTeds(t);
     return t.requestValue(name, index, value, noValue, why);
 }
 
-bool ServerBridge::CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid)
+bool ServerBridge::CreateNewTEDS_force(int record, const core::Currency& utid)
 {
-    auto& t = teds(w, "CreateNewTEDS_force");
+    auto& t = teds(record, "CreateNewTEDS_force");
     noteRequestTeds(t);
     return t.requestNewTeds(utid);
 }
@@ -128,14 +139,14 @@ void ServerBridge::endRequestValues()
             r.owner->endRequestValues();
 }
 
-std::vector<std::string> ServerBridge::appendFullTEDS(shell::NodeWindow& w, bool prefix)
+std::vector<std::string> ServerBridge::appendFullTEDS(int record, bool prefix)
 {
-    return editor::appendFullTEDS(teds(w, "appendFullTEDS").doc, prefix);
+    return editor::appendFullTEDS(teds(record, "appendFullTEDS").doc, prefix);
 }
 
-bool ServerBridge::WriteNode_s(shell::NodeWindow& w, std::string& why)
+bool ServerBridge::WriteNode_s(int record, std::string& why)
 {
-    return teds(w, "WriteNode_s").writeForRequest(window_->engine.AllowRomProgramming, &why);
+    return teds(record, "WriteNode_s").writeForRequest(window_->engine.AllowRomProgramming, &why);
 }
 
 std::string ServerBridge::ActualNodeID() { return windows_.sharedTeds().doc.ActualNodeID; }
@@ -146,9 +157,9 @@ void ServerBridge::setSelectedNodeID(const std::string& id) { windows_.sharedTed
 
 bool ServerBridge::Delete_memory() { return windows_.sharedTeds().deleteForRequest(); }
 
-std::optional<core::TedsBuf> ServerBridge::storedTeds(shell::NodeWindow& w)
+std::optional<core::TedsBuf> ServerBridge::storedTeds(int record)
 {
-    if (auto* t = editor::TedsNode::of(w))
+    if (auto* t = editor::TedsNode::ofRecord(record))
         return t->doc.TedsBuf;
     return std::nullopt;
 }

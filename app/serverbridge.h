@@ -51,17 +51,18 @@ public:
     void postMainJob(shell::MainJob job, int param) override;
     void endProgram() override;
     bool mayEndProgram(std::string& keptBy) override;
-    int updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index, const std::string& value,
+    void bindNode(int record) override;
+    int updateTAG(int record, const std::string& name, const std::string& index, const std::string& value,
                   bool noValue, std::string& why) override;
-    bool CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid) override;
-    std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool prefix) override;
-    bool WriteNode_s(shell::NodeWindow& w, std::string& why) override;
+    bool CreateNewTEDS_force(int record, const core::Currency& utid) override;
+    std::vector<std::string> appendFullTEDS(int record, bool prefix) override;
+    bool WriteNode_s(int record, std::string& why) override;
     void endRequestValues() override;
     std::string ActualNodeID() override;
     void setActualNodeID(const std::string& id) override;
     void setSelectedNodeID(const std::string& id) override;
     bool Delete_memory() override;
-    std::optional<core::TedsBuf> storedTeds(shell::NodeWindow& w) override;
+    std::optional<core::TedsBuf> storedTeds(int record) override;
     void ClearNodeList() override;
     void addNode(const std::string& id) override;
     void AddNodes() override;

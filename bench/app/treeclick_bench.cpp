@@ -18,7 +18,6 @@
 #include "editor/createremap/newremaptemplate.h"
 #include "editor/model/templatematcher.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
-#include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/qt/qtservices.h"
 #include "shell/iface/iface.h"
@@ -76,10 +75,10 @@ QTreeWidgetItem* tedsRecord(QTreeWidget* tree)
     return nullptr;
 }
 
-editor::TedsF* bridgeWindow()
+QWidget* bridgeWindow()
 {
     const int k = shell::NodeIndexFromId(kBridge);
-    return k < 0 ? nullptr : dynamic_cast<editor::TedsF*>(shell::record(k)->obj.get());
+    return k < 0 ? nullptr : dynamic_cast<QWidget*>(shell::record(k)->obj.get());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "shell/nodes/nodelist.h"
 #include "shell/nodes/nodewindow.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -27,6 +29,12 @@ namespace {
 bool analogThroughAdapter()
 {
     return device::deviceState().InterfaceType == device::InterfaceType::Adapter && shell::ifaceState().CommMode == shell::kModeAnalog;
+}
+
+std::function<TedsNode*(const TedsNode&)>& keptOwner()
+{
+    static std::function<TedsNode*(const TedsNode&)> keeper;
+    return keeper;
 }
 
 // Every owner and the node window it is shown in.
@@ -57,6 +65,54 @@ TedsNode* TedsNode::of(const shell::NodeWindow& w)
     return nullptr;
 }
 
+TedsNode* TedsNode::ofRecord(int index) { return of(shell::recordWindow(index)); }
+
+void setKeptTedsOwner(std::function<TedsNode*(const TedsNode& leaving)> keeper) { keptOwner() = std::move(keeper); }
+
+void TedsNode::nodeGone()
+{
+    view_.viewCommitTypedRows();
+    if (unwritten())
+        keepOrphaned();
+}
+
+void TedsNode::keepOrphaned()
+{
+    TedsNode* home = keptOwner() ? keptOwner()(*this) : nullptr;
+    const std::string id = doc.TedsBuf.id;
+    if (home && home != this) {
+        // An owner of its own takes the TEDS with the user's edits, not linked to a node.
+        home->view_.viewKeptFrom(id);
+        home->view_.viewResetState();
+        home->doc.TedsBuf = doc.TedsBuf;
+        home->doc.TedsManufacturerId = doc.TedsManufacturerId;
+        home->doc.setActualTemplate(doc.ActualTemplate());
+        home->doc.AppRomLocked = doc.AppRomLocked;
+        home->doc.LinkedToNode = false;
+        home->doc.TedsChanged = true;
+        home->doc.ActualNodeID = id;
+        home->FormLoaded = true;
+        home->FileName = FileName;
+        home->takeWorkOf(*this);
+        home->doc.Clearfields();
+        home->doc.FormatFields(doc.ActualTemplate());
+        home->view_.viewShowForm();
+        home->view_.viewUpdateMenuState();
+    }
+    core::logTracewindow("Node " + id + " is gone with unwritten TEDS changes");
+    // Told once the scan or job that removed the node has finished.
+    std::weak_ptr<void> kept = home ? home->watch() : std::weak_ptr<void>();
+    QTimer::singleShot(0, [kept, home, id] {
+        const bool held = !kept.expired();
+        // The node left the network, or the node list was dropped for a new scan.
+        core::ShowMessage("The node " + id + " was dropped from the node list. Its TEDS with the changes that were not written " +
+                          (held ? "is kept in a TEDS window of its own: save it with File > \"Save TEDS as\" and read it into "
+                                  "the node's window once the node is listed again."
+                                : "is lost."));
+        if (!kept.expired())
+            home->view_.viewShow();
+    });
+}
 
 int TedsNode::ownRecord() const
 {

@@ -11,6 +11,7 @@
 #include "editor/tedsnode/unwrittenwork.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ public:
     virtual void viewShow() = 0;
     // What the value boxes hold reaches the document.
     virtual void viewCommitTypedRows() = 0;
+    // The view keeps the TEDS of node id, which went with unwritten changes: retitled, it
+    // belongs to no node and nothing else loads into it until the user lets it go.
+    virtual void viewKeptFrom(const std::string& id) = 0;
 };
 
 class TedsNode {
@@ -54,6 +58,9 @@ public:
 
     // The owner of the TEDS shown in w; nullptr for a node window without one.
     static TedsNode* of(const shell::NodeWindow& w);
+    // The owner of the TEDS of record index (TrList); nullptr when the record's window shows
+    // none, std::logic_error when the record or its window is missing or unloaded.
+    static TedsNode* ofRecord(int index);
 
     TedsDocument doc;
     // Bound to a node record and not yet unloaded by a write or an erase.
@@ -61,6 +68,8 @@ public:
     shell::NodeWindow* nodeObject = nullptr;  // the window of the record bound to
     // The node a request selected.
     std::string SelectedNodeID;
+    // The short name of the file the TEDS was last read from or saved in.
+    std::string FileName;
     // Expires with the owner (for holders that may outlive it).
     std::weak_ptr<void> watch() const { return alive_; }
 
@@ -112,6 +121,9 @@ public:
     void noteKept() { work_.noteKept(doc); }
     // Takes over where the TEDS of another owner exists (a kept orphan's).
     void takeWorkOf(const TedsNode& other) { work_ = other.work_; }
+    // The node went: unwritten changes (the typed ones included) go to the owner the kept
+    // hook names, or the user is told they are lost.
+    void nodeGone();
 
     // Values a request sets (the request server). They are the request's: what it does
     // not write ends with it. Before a request sets a value the TEDS is noted (once per
@@ -131,6 +143,7 @@ public:
 
 private:
     void readOnce(bool forceRomRead);
+    void keepOrphaned();
     void afterWriteOrErase();
 
     shell::NodeWindow& window_;
@@ -147,5 +160,11 @@ private:
     std::optional<BeforeRequest> beforeRequest_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// Where the unwritten TEDS of a node that went is kept: an owner of its own (shown in a
+// window of its own), one per node, never one that holds other unsaved work. The
+// argument is the owner the TEDS leaves. Empty or returning nullptr: nowhere, the user
+// is told it is lost.
+void setKeptTedsOwner(std::function<TedsNode*(const TedsNode& leaving)> keeper);
 
 } // namespace editor

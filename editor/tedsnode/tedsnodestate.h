@@ -2,16 +2,18 @@
 // Module state of the nodes' TEDS and what they need of windows built elsewhere (the
 // amplifier window, the request server, the create/remap dialog, the main window). The
 // program registers those once in app/; until then a stand-in answers as a program
-// without them (main window shown, no request, no dialog, no File menu).
+// without them (main window shown, no request, no dialog).
 
 #include "core/teds/tedsbuf.h"
 
 #include <string>
 #include <vector>
 
+class QWindow;
+
 namespace editor {
 
-class TedsF;
+class TedsDocument;
 
 struct EditorState {
     // One TEDS per node index, stored when a TEDS binds to a node: as many as the node
@@ -40,17 +42,15 @@ public:
     virtual bool allowRomProgramming() = 0;
     // A line for the request server's log and its response file.
     virtual void requestReport(const std::string& line) = 0;
-    // The create/remap dialog for owner: mode 0 new TEDS, 1 remap; shown modal. True when
-    // it gave the window a template (GotTemplate).
-    virtual bool runTemplateDialog(int mode, TedsF& owner) = 0;
+    // The create/remap dialog for doc: mode 0 new TEDS, 1 remap; shown modal, above the
+    // window above (when given). True when it gave the document a template (GotTemplate).
+    virtual bool runTemplateDialog(int mode, TedsDocument& doc, QWindow* above) = 0;
     // Shows the trace window without a modal state.
     virtual void showTraceWindow() = 0;
-    // A File menu item (0 read, 1 save, 3 print, 4 rtf).
-    virtual void fileMenu(int item, TedsF& window) = 0;
 };
 
 // What answers until the program registers: a program without a request, an amplifier or a
-// template dialog (the main window shown, no request family, no File menu). Tests derive
+// template dialog (the main window shown, no request family). Tests derive
 // their neighbours from it and override what they watch.
 class StandInTedsNeighbours : public TedsNeighbours {
 public:
@@ -59,9 +59,8 @@ public:
     int requestFamily() override { return 0; }
     bool allowRomProgramming() override { return false; }
     void requestReport(const std::string&) override {}
-    bool runTemplateDialog(int, TedsF&) override { return false; }
+    bool runTemplateDialog(int, TedsDocument&, QWindow*) override { return false; }
     void showTraceWindow() override {}
-    void fileMenu(int, TedsF&) override {}
 };
 
 // nullptr restores the stand-in. The caller keeps ownership.

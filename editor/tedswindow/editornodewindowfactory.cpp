@@ -25,19 +25,19 @@ TedsF& EditorNodeWindowFactory::shared()
 
 TedsNode& EditorNodeWindowFactory::sharedTeds() { return shared().node; }
 
-TedsF& EditorNodeWindowFactory::keptWindow(const TedsF& leaving)
+TedsNode& EditorNodeWindowFactory::keptTeds(const TedsNode& leaving)
 {
     // One kept window per node: the node's own again, unless it holds other unsaved work.
     const auto& id = leaving.doc.TedsBuf.id;
     for (auto& w : kept_)
-        if (w.get() != &leaving && w->keptOrphan && w->ActualNodeID == id &&
+        if (&w->node != &leaving && w->keptOrphan && w->ActualNodeID == id &&
             (!w->holdsUnsavedChanges() || w->doc.TedsBuf.Bytes == leaving.doc.TedsBuf.Bytes))
-            return *w;
+            return w->node;
     for (auto& w : kept_)
         if (!w->isVisible() && !w->keptHeld && !w->holdsUnsavedChanges())
-            return *w;
+            return w->node;
     kept_.push_back(std::make_unique<TedsF>());
-    return *kept_.back();
+    return kept_.back()->node;
 }
 
 namespace {

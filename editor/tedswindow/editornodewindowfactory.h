@@ -30,10 +30,10 @@ public:
     TedsF& shared();
     // The owner of the shared window's TEDS (files, empty TEDS, the request server's own).
     TedsNode& sharedTeds();
-    // A window for the TEDS of a node that went (leaving: the node's window): the node's
-    // kept window unless it holds other unsaved work, else a closed one whose TEDS was let
-    // go, or a new one.
-    TedsF& keptWindow(const TedsF& leaving);
+    // The owner for the TEDS of a node that went (leaving: the node's owner), shown in a
+    // window of its own: the node's kept window unless it holds other unsaved work, else a
+    // closed one whose TEDS was let go, or a new one.
+    TedsNode& keptTeds(const TedsNode& leaving);
     const std::vector<std::unique_ptr<TedsF>>& keptWindows() const { return kept_; }
     // Before the program ends: every TEDS window whose changes would be lost (node windows,
     // the shared window, the kept windows) asks in turn. False when the user cancelled;

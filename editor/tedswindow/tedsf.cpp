@@ -198,8 +198,15 @@ void TedsF::Form_QueryUnload(int unloadMode)
 
 void TedsF::onUnload()
 {
-    keeper.nodeGone();
+    node.nodeGone();
     hide();
+}
+
+void TedsF::viewKeptFrom(const std::string& id)
+{
+    keeper.orphan = true;
+    keeper.held = true;
+    setWindowTitle(platform::fromCp1252(" Tedsmith - TEDS - kept from " + id));
 }
 
 } // namespace editor

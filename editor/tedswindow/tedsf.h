@@ -71,9 +71,8 @@ public:
     void CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode);
 
     // --- Members other windows call by name -----------------------------------------
-    // The node I/O (TedsNode); the write as the running request allows it.
+    // The node I/O (TedsNode).
     void ReadNode_msg(bool ForceRomRead) { node.readAndShow(ForceRomRead); }
-    bool WriteNode_s(std::string* why = nullptr);
     bool Delete_memory() { return node.deleteForRequest(); }
     void ResetState(int unused = 0) { commands.ResetState(); }
     void UpdateMenuState() { commands.UpdateMenuState(); }
@@ -82,8 +81,6 @@ public:
     void ShowNodeList() { commands.ShowNodeList(); }
     void UpdateInfo() override;
     int ActualTemplate() const { return doc.ActualTemplate(); }
-    // The full TEDS listing of this window's TEDS, one entry per line (the request server).
-    std::vector<std::string> appendFullTEDS(bool prefix);
     static std::string boolean_txt(bool v) { return v ? "True" : "False"; }
 
     // --- Files, printing and RTF (the File menu, TedsFileMenu) ------------------------
@@ -93,7 +90,7 @@ public:
     void PrintTeds() { files.print(); }
     void SaveTedsRtf() { files.saveRtf(); }
     void BuildTedsReport() { files.buildReport(); }
-    std::string& FileName = files.fileName;
+    std::string& FileName = node.FileName;
     RichTextBox& RichTextBox1 = files.report;
 
     // --- Menus and controls (what a click does, TedsCommands) -------------------------
@@ -185,6 +182,7 @@ private:
     void viewParkFocus() override { parkFocus(); }
     void viewShow() override { reqShow(); }
     void viewCommitTypedRows() override { commitTypedRows(); }
+    void viewKeptFrom(const std::string& id) override;
     // TedsGridHost
     void valueBoxLeft(int k) override { Col2_LostFocus(k); }
     // TedsDocumentObserver
@@ -197,9 +195,5 @@ private:
     }
     void showNodeList() override { ShowNodeList(); }
 };
-
-// The TEDS window's File menu: 0 "Read TEDS", 1 "Save TEDS as", 3 "Print TEDS", 4 "Save
-// TEDS as rtf document" (what the program registers as the File menu hook).
-void runFileMenu(int item, TedsF& window);
 
 } // namespace editor

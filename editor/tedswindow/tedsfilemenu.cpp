@@ -55,8 +55,6 @@ int usedBits(const core::TemplateRecord& t)
 
 } // namespace
 
-void runFileMenu(int item, TedsF& window) { window.files.run(item); }
-
 void TedsFileMenu::run(int item)
 {
     switch (item) {
@@ -176,23 +174,23 @@ void TedsFileMenu::print()
 
 void TedsFileMenu::saveRtf()
 {
-    if (fileName.empty())
-        fileName = w_.doc.TedsBuf.id;
+    if (w_.FileName.empty())
+        w_.FileName = w_.doc.TedsBuf.id;
     std::string full;
-    saveAsRtf(full, fileName);
+    saveAsRtf(full, w_.FileName);
 }
 
 // --- Memory files --------------------------------------------------------------------------
 
 bool TedsFileMenu::saveFile()
 {
-    if (fileName.empty())
-        fileName = w_.doc.TedsBuf.id;
+    if (w_.FileName.empty())
+        w_.FileName = w_.doc.TedsBuf.id;
     std::string full;
-    std::string name = fileName;
+    std::string name = w_.FileName;
     if (!getNameSave(full, name))
         return false;
-    fileName = name;
+    w_.FileName = name;
     if (!mayReplace(full))
         return false;
     const shell::NodeWindow::MemberScope running(w_);
@@ -219,20 +217,20 @@ bool TedsFileMenu::openFile(shell::NodeWindow& obj, bool standAlone)
     w_.nodeObject = &obj;
     w_.ResetState();
     // A file that is refused leaves the name "Save TEDS as" proposes.
-    const std::string previousName = fileName;
+    const std::string previousName = w_.FileName;
     if (linked)
-        fileName = w_.doc.TedsBuf.id + ".tds";
+        w_.FileName = w_.doc.TedsBuf.id + ".tds";
 
     bool loaded = false;
     std::string full;
-    std::string name = fileName;
+    std::string name = w_.FileName;
     if (getNameOpen(full, name)) {
-        fileName = name;
+        w_.FileName = name;
         // Into a copy first: the window changes only when the file fits.
         core::TedsBuf file = w_.doc.TedsBuf;
         file.id = name;
         if (!core::LoadMemoryFile(file, full)) {
-            fileName = previousName;
+            w_.FileName = previousName;
             return false;  // the loader said why
         }
         core::BytesToBits(file);
@@ -243,7 +241,7 @@ bool TedsFileMenu::openFile(shell::NodeWindow& obj, bool standAlone)
         const TedsDocument before = w_.doc;
         auto refuse = [&](const std::string& message) {
             w_.doc = before;
-            fileName = previousName;
+            w_.FileName = previousName;
             w_.syncDocument();
             core::ShowMessage(message);
         };

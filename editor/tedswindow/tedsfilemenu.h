@@ -39,7 +39,6 @@ public:
     // The report of the window's TEDS into report.
     void buildReport();
 
-    std::string fileName;  // the last short file name
     RichTextBox report;    // between building and printing or saving
 
 private:

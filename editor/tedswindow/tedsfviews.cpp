@@ -8,7 +8,6 @@
 #include "core/tdl/tdlstate.h"
 #include "core/teds/memoryfile.h"
 #include "editor/infowindow/tedsinfof.h"
-#include "editor/model/fulltedslisting.h"
 #include "editor/tedswindow/editorstate.h"
 #include "editor/tedsnode/memorytexts.h"
 #include "platform/qt/cp1252.h"
@@ -16,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace editor {
 
@@ -41,8 +41,6 @@ void TedsF::runJob(int job)
     }
 }
 
-bool TedsF::WriteNode_s(std::string* why) { return node.writeForRequest(tedsNeighbours().allowRomProgramming(), why); }
-
 void TedsF::CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, bool notLinkedToNode)
 {
     if (!mayReplaceTeds())
@@ -51,9 +49,12 @@ void TedsF::CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText, boo
     commands.newTedsFor(idText, notLinkedToNode);
 }
 
-void TedsF::fileMenu(int item) { tedsNeighbours().fileMenu(item, *this); }
+void TedsF::fileMenu(int item) { files.run(item); }
 
-bool TedsF::runTemplateDialog(int mode) { return tedsNeighbours().runTemplateDialog(mode, *this); }
+bool TedsF::runTemplateDialog(int mode)
+{
+    return tedsNeighbours().runTemplateDialog(mode, doc, window()->windowHandle());
+}
 
 void TedsF::showTransferFunction()
 {
@@ -107,7 +108,5 @@ void TedsF::UpdateInfo()
     runModal(info);
     q.StartJobQue();
 }
-
-std::vector<std::string> TedsF::appendFullTEDS(bool prefix) { return editor::appendFullTEDS(doc, prefix); }
 
 } // namespace editor

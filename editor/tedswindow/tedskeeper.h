@@ -1,11 +1,9 @@
 #pragma once
 // Unwritten work of a TEDS window as the user meets it (what is unwritten is the TEDS
 // owner's, TedsNode): a TEDS whose changes exist nowhere else is never replaced or let go
-// without the user's answer, and a node that goes with unwritten
-// changes leaves its TEDS in a window of its own (the kept orphan), which nothing else
-// loads into and whose close box asks before letting it go.
-
-#include <functional>
+// without the user's answer. A node that goes with unwritten changes leaves its TEDS with
+// an owner of its own (TedsNode::nodeGone), shown in a window of its own (the kept
+// orphan), which nothing else loads into and whose close box asks before letting it go.
 
 namespace editor {
 
@@ -21,8 +19,6 @@ public:
     // the user asked (Yes: saved in a file first, No: let go, Cancel: kept). True when it
     // may go. Unanswered (the request server's quiet mode) counts as Cancel.
     bool mayReplace();
-    // The window's node went: its unwritten TEDS goes to a window of its own.
-    void nodeGone();
     // The close box of a kept orphan: lets it go on the user's answer. False when the
     // window keeps no orphan (the close box does what it does for any window).
     bool closeKept();
@@ -35,16 +31,7 @@ public:
     bool held = false;
 
 private:
-    // Hands the TEDS to the window the keeper hook names, or tells the user it is lost.
-    void keepOrphaned();
-
     TedsF& w_;
 };
-
-// Where the unwritten TEDS of a node that went is kept: a window of its own, one per node
-// (the node's kept window again unless it holds other unsaved work), never one that holds
-// other unsaved work. The argument is the window the TEDS leaves. Empty or returning
-// nullptr: nowhere, the user is told it is lost.
-void setOrphanTedsWindow(std::function<TedsF*(const TedsF& leaving)> keeper);
 
 } // namespace editor

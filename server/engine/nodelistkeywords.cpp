@@ -164,7 +164,7 @@ void showNodeList(RequestRun& run, const std::string&)
             return;
         }
     }
-    const auto image = run.host.storedTeds(run.windowAt(node));
+    const auto image = run.host.storedTeds(node);
     if (!image) {
         run.report("Error: Nodelist not found in present device: " + shell::record(node)->id);
         return;

@@ -140,7 +140,7 @@ void RequestRun::tagLine(const std::string& line)
     if (node < 0)
         return;
     std::string why;
-    const int code = host.updateTAG(windowAt(node), tag->name, tag->index, tag->value, tag->noValue, why);
+    const int code = host.updateTAG(node, tag->name, tag->index, tag->value, tag->noValue, why);
     if (code == 0)
         return;
     const std::string n = std::to_string(lineNo);
@@ -204,14 +204,6 @@ int RequestRun::requireNode()
         abort = true;
     }
     return node;
-}
-
-shell::NodeWindow& RequestRun::windowAt(int index) const
-{
-    auto* r = shell::record(index);
-    if (!r || !r->obj || r->obj->unloaded())
-        throw std::logic_error("node " + std::to_string(index) + " has no window");
-    return *r->obj;
 }
 
 std::vector<std::string> RequestRun::headerLines() const

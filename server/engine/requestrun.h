@@ -1,7 +1,7 @@
 #pragma once
 // One request, line by line: TEDS_req.txt read whole, its version line checked, the
 // request state reset, each further line carried out (a tag line on the selected node's
-// TEDS window, a keyword line through the keyword table), and its end: the answer (the
+// TEDS, a keyword line through the keyword table), and its end: the answer (the
 // whole log when no command wrote one) and the "completed succesfully"/"failed" line.
 // The engine then deletes the ack and turns the poll back on. The request state its
 // lines set (RequestState) is held by the engine; the run keeps the working values of
@@ -16,10 +16,6 @@
 
 #include <string>
 #include <vector>
-
-namespace shell {
-class NodeWindow;
-}
 
 namespace server {
 
@@ -77,8 +73,6 @@ public:
     const std::string& selectedNode() const;
     // The record of node id (its memory record for a dual switch); -1 when not listed.
     static int indexOfNode(const std::string& id);
-    // The window of record index; std::logic_error when it has none.
-    shell::NodeWindow& windowAt(int index) const;
     // The answer's first lines: "Requestdatetime ...", "Device ..." (each when given).
     std::vector<std::string> headerLines() const;
     // "Request (<date time>) for <command> : <now>".

@@ -1,5 +1,5 @@
 // The keywords that select the node a request works on: by family, by device name, by
-// node id, and the template (UTID) its TEDS window is to take.
+// node id, and the template (UTID) its TEDS is to take.
 
 #include "core/numeric/numberrules.h"
 #include "server/engine/keywords.h"
@@ -80,7 +80,7 @@ void utid(RequestRun& run, const std::string& parameter)
     const int node = run.requireNode();
     if (node < 0)
         return;
-    if (!utid || !run.host.CreateNewTEDS_force(run.windowAt(node), run.state.RequestUTID)) {
+    if (!utid || !run.host.CreateNewTEDS_force(node, run.state.RequestUTID)) {
         run.log("Error: template for requested UTID not found, UTID: " + parameter);
         run.abort = true;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // What the request server needs of the rest of the program: the main window (shown or
-// hidden, the chosen interface, its jobs, the end of the program), the TEDS windows of
-// the nodes, the default TEDS window, the node-list generator and the amplifier window.
+// hidden, the chosen interface, its jobs, the end of the program), the nodes' TEDS by
+// their records, the default TEDS window, the node-list generator and the amplifier window.
 // Every member is pure: app/ implements all of them (ServerBridge), and a missing one
 // does not compile. What the server's own window shows is ServerView.
 
@@ -12,10 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace shell {
-class NodeWindow;
-}
 
 namespace server {
 
@@ -37,18 +33,22 @@ public:
     // When not, keptBy names the window that keeps the program going (its title).
     virtual bool mayEndProgram(std::string& keptBy) = 0;
 
-    // --- TEDS windows (each throws std::logic_error when the window is no TEDS window) --
+    // --- The TEDS of a node (record: its index in the node list; each throws
+    // std::logic_error when the record has no window, or one without a TEDS) -----------
+    // Binds the record's TEDS to the node and reads it (Inititiate); a window of another
+    // kind does its own Inititiate.
+    virtual void bindNode(int record) = 0;
     // A TagResult code; why: the reason of a refused value (code 3).
-    virtual int updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index,
-                          const std::string& value, bool noValue, std::string& why) = 0;
-    virtual bool CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid) = 0;
-    // The full TEDS listing of the window's TEDS, one entry per response line.
-    virtual std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool prefix) = 0;
-    // Writes the window's TEDS into its node; true when written and verified. Otherwise
+    virtual int updateTAG(int record, const std::string& name, const std::string& index, const std::string& value,
+                          bool noValue, std::string& why) = 0;
+    virtual bool CreateNewTEDS_force(int record, const core::Currency& utid) = 0;
+    // The full TEDS listing of the record's TEDS, one entry per response line.
+    virtual std::vector<std::string> appendFullTEDS(int record, bool prefix) = 0;
+    // Writes the record's TEDS into its node; true when written and verified. Otherwise
     // why says why: a value that does not fit (nothing written) or how far it got.
-    virtual bool WriteNode_s(shell::NodeWindow& w, std::string& why) = 0;
+    virtual bool WriteNode_s(int record, std::string& why) = 0;
     // The request has ended: the values it set (updateTAG, CreateNewTEDS_force) that did not
-    // reach a node go with it; each window shows its TEDS as before the request.
+    // reach a node go with it; each TEDS shows what it held before the request.
     virtual void endRequestValues() = 0;
 
     // --- The default TEDS window ---------------------------------------------------------
@@ -57,9 +57,9 @@ public:
     virtual void setSelectedNodeID(const std::string& id) = 0;
     // Erases the node ActualNodeID names (its family: the engine's request family).
     virtual bool Delete_memory() = 0;
-    // The TEDS image the node window holds (the node's memory as last read); nullopt when
-    // the window is no TEDS window.
-    virtual std::optional<core::TedsBuf> storedTeds(shell::NodeWindow& w) = 0;
+    // The TEDS image of the record (the node's memory as last read); nullopt when its
+    // window shows no TEDS (std::logic_error when it has no window).
+    virtual std::optional<core::TedsBuf> storedTeds(int record) = 0;
 
     // --- The node-list generator NodeListF (created on first use) -----------------------
     virtual void ClearNodeList() = 0;

@@ -43,7 +43,7 @@ bool findTEDS(RequestRun& run, int& node)
 bool listFullTEDS(RequestRun& run, int node, bool prefix)
 {
     const std::string id = shell::record(node)->id;
-    run.windowAt(node).Inititiate(node);
+    run.host.bindNode(node);
     // Reading let events run: the node may have gone, or moved in the list.
     node = RequestRun::indexOfNode(id);
     if (node < 0) {
@@ -53,14 +53,14 @@ bool listFullTEDS(RequestRun& run, int node, bool prefix)
     bool writable = false;
     run.files.WaitFileWritable(run.files.file(kResponseFile), writable);
     auto lines = run.headerLines();
-    for (auto& l : run.host.appendFullTEDS(run.windowAt(node), prefix))
+    for (auto& l : run.host.appendFullTEDS(node, prefix))
         lines.push_back(std::move(l));
     const bool ok = run.files.writeResponse(lines);
     run.focusBack();
     return ok;
 }
 
-// The node's TEDS window written into the node, once its answer could be created.
+// The node's TEDS written into the node, once its answer could be created.
 bool writeTEDS(RequestRun& run, int node)
 {
     run.files.folder().remove(kResponseFile);
@@ -74,7 +74,7 @@ bool writeTEDS(RequestRun& run, int node)
     }
     auto lines = run.headerLines();
     std::string why;
-    const bool written = run.host.WriteNode_s(run.windowAt(node), why);
+    const bool written = run.host.WriteNode_s(node, why);
     if (written) {
         lines.push_back("Node ID: " + id);
         lines.push_back("OK");
@@ -108,7 +108,7 @@ void readTeds(RequestRun& run, const std::string&)
         run.state.RequestFamily = r->family;
         run.state.RequestDevice = deviceNameOfFamily(run.state.RequestFamily);
     }
-    run.windowAt(node).Inititiate(node);
+    run.host.bindNode(node);
 }
 
 void listFullTeds(RequestRun& run, const std::string& parameter)

@@ -192,6 +192,14 @@ TrRecord* record(int index)
     return &list[index];
 }
 
+NodeWindow& recordWindow(int index)
+{
+    auto* r = record(index);
+    if (!r || !r->obj || r->obj->unloaded())
+        throw std::logic_error("node " + std::to_string(index) + " has no window");
+    return *r->obj;
+}
+
 int recordIndexOfNode(NodeTree::Handle h)
 {
     const auto& t = nodesState().tree;

@@ -106,6 +106,9 @@ void resetNodesState();
 int TrLast();
 // The record at index, nullptr outside 0 .. TrLast.
 TrRecord* record(int index);
+// The window of record index; std::logic_error when there is no such record or its
+// window is missing or unloaded.
+NodeWindow& recordWindow(int index);
 
 // Adds a node: top-level node "root" & id with text name, its id node and its records
 // with their windows. index := the id node. All or nothing: when anything fails, what

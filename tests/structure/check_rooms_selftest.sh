@@ -37,7 +37,7 @@ cases=(
   'a program source including the test kit|sed -i "1i #include \"tests/kit/virtualclock.h\"" platform/base/clock.cpp|program source includes a test file: platform/base/clock.cpp:1'
   'a window constructor registering itself|printf "Extra::Extra() { setNodeHost(this); }\n" >>shell/mainwindow/mainf.cpp|a library below app/ registers a hook: shell/mainwindow/mainf.cpp'
   'a namespaced registration in an engine|printf "void wire() { shell::setRequestServerWindow(nullptr); }\n" >>server/engine/requestengine.cpp|a library below app/ registers a hook: server/engine/requestengine.cpp'
-  'a std::function hook set from a window library|printf "void keep() { editor::setOrphanTedsWindow({}); }\n" >>editor/tedswindow/editornodewindowfactory.cpp|editornodewindowfactory.cpp'
+  'a std::function hook set from a window library|printf "void keep() { editor::setKeptTedsOwner({}); }\n" >>editor/tedswindow/editornodewindowfactory.cpp|editornodewindowfactory.cpp'
   'a new install entry point called below app|printf "void installThing(int* t);\n" >>device/base/devicestate.h && printf "void go() { int t = 0; installThing(&t); }\n" >>device/base/devicestate.cpp|a library below app/ registers a hook: device/base/devicestate.cpp'
   'a scoped handle held below app|printf "platform::ScopedHook<Clock*> held(&setClock, nullptr);\n" >>core/base/trace.cpp|a library below app/ registers a hook: core/base/trace.cpp'
   'a 1-Wire backend registered below app|printf "void serve() { platform::registerBackend(1, 1, nullptr); }\n" >>platform/adapters/adapterbackends.cpp|a library below app/ registers a hook: platform/adapters/adapterbackends.cpp'

@@ -24,7 +24,7 @@
 #include "device/onewire/onewirestate.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "editor/tedswindow/editorstate.h"
-#include "editor/tedswindow/tedsf.h"
+#include "editor/tedsnode/tedsnode.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
 #include "platform/qt/cp1252.h"
@@ -139,11 +139,11 @@ TEST_F(AmplifierTeds, PlugAndPlayClickWritesTheTedsSensitivityIntoTheChannel)
     window().mnuMode[0]->trigger();
     clickChannel("3: ");
     ASSERT_EQ(shell::TrLast(), 0);
-    const auto* teds = dynamic_cast<editor::TedsF*>(shell::record(0)->obj.get());
+    auto* teds = editor::TedsNode::ofRecord(0);
     ASSERT_NE(teds, nullptr);
     double sens = 0;
     std::string unit;
-    ASSERT_TRUE(const_cast<editor::TedsF*>(teds)->doc.GetParam(sens, unit));
+    ASSERT_TRUE(teds->doc.GetParam(sens, unit));
 
     const std::string shown = core::FormatSiNumber(sens, "0.00p", false, 0);
     EXPECT_EQ(label(window().TSensitivity), shown + " " + unit);
@@ -164,7 +164,7 @@ TEST_F(AmplifierTeds, PlugAndPlayClickWritesTheTedsSensitivityIntoTheChannel)
 
     // Edit TEDS shows the node's TEDS window.
     window().ShowTheTEDS->click();
-    EXPECT_TRUE(teds->isVisible());
+    EXPECT_TRUE(shell::record(0)->obj->Visible());
 
     // The switch window's sensitivity reaches the channel through the registered window.
     heardBefore = chain->lines().size();
@@ -181,7 +181,7 @@ TEST_F(AmplifierTeds, SingleNodeChannelInManualModeAndAnEmptyChannel)
     clickChannel("1: Microphone");
     EXPECT_FALSE(device::deviceState().AmpAddressing);  // firmware 1.2.16
     ASSERT_EQ(shell::TrLast(), 1);                      // the memory and the switch of a 12h node
-    auto* teds = dynamic_cast<editor::TedsF*>(shell::record(0)->obj.get());
+    auto* teds = editor::TedsNode::ofRecord(0);
     ASSERT_NE(teds, nullptr);
     EXPECT_EQ(label(window().TedsTitle), amplifier::shortTedsTitle(teds->doc.Title));
     // A bridge TEDS states no sensitivity: there is nothing to write.

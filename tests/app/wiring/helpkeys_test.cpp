@@ -18,7 +18,6 @@
 #include "editor/infowindow/tedsinfof.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "editor/tedswindow/editorstate.h"
-#include "editor/tedswindow/tedsf.h"
 #include "shell/help/help.h"
 #include "shell/help/helpwindow.h"
 #include "shell/jobs/jobqueue.h"
@@ -87,10 +86,15 @@ protected:
 TEST_F(HelpKeys, EachWindowShowsItsOwnPage)
 {
     loadLibrary();
-    editor::TedsF teds;
-    pressF1(teds);
-    EXPECT_EQ(page(), "topic-36.html") << "the TEDS window";
-    teds.hide();
+    shell::MinimalNodeWindowFactory others;
+    editor::EditorNodeWindowFactory windows{others};
+    {
+        const auto made = windows.NewTedsF();
+        auto& teds = dynamic_cast<QWidget&>(*made);
+        pressF1(teds);
+        EXPECT_EQ(page(), "topic-36.html") << "the TEDS window";
+        teds.hide();
+    }
 
     editor::TedsDocument doc;
     editor::NewRemapTemplate dialog;
@@ -126,8 +130,6 @@ TEST_F(HelpKeys, EachWindowShowsItsOwnPage)
 
     testing_support::TempDir work;
     core::coreState().IniPath = work / "QT8061_Inifile.txt";
-    shell::MinimalNodeWindowFactory others;
-    editor::EditorNodeWindowFactory windows{others};
     app::KeptWindowHook windowsKept{windows};
     app::AmplifierWindowHost amplifierHost;
     {

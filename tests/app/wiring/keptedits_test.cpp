@@ -48,12 +48,11 @@ const std::string kBridge1k = "190000005CA6572D";  // bridge sensor TEDS on a DS
 const std::string kAccel = "A900000091E4D223";     // accelerometer TEDS on a DS2433
 
 struct Neighbours final : editor::StandInTedsNeighbours {
-    void fileMenu(int item, editor::TedsF& w) override { editor::runFileMenu(item, w); }
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow*) override
     {
         dialogs.push_back(mode);
         if (mode == 0 && createTemplate >= 0)
-            return owner.doc.GetNewTemplate(createTemplate);
+            return doc.GetNewTemplate(createTemplate);
         return false;
     }
     std::vector<int> dialogs;

@@ -99,14 +99,13 @@ public:
     void pollTimerChanged(bool enabled, int intervalMs) override;
     void logAppended(const std::string&) override;
     void logCleared() override { logAppended(""); }
-    int updateTAG(shell::NodeWindow&, const std::string&, const std::string&, const std::string&, bool,
-                  std::string&) override
+    int updateTAG(int, const std::string&, const std::string&, const std::string&, bool, std::string&) override
     {
         return 0;
     }
-    bool CreateNewTEDS_force(shell::NodeWindow&, const core::Currency&) override { return true; }
-    std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool) override;
-    bool WriteNode_s(shell::NodeWindow& w, std::string& why) override;
+    bool CreateNewTEDS_force(int, const core::Currency&) override { return true; }
+    std::vector<std::string> appendFullTEDS(int record, bool) override;
+    bool WriteNode_s(int record, std::string& why) override;
     std::string ActualNodeID() override { return actual; }
     void setActualNodeID(const std::string& id) override { actual = id; }
     void setSelectedNodeID(const std::string& id) override { selected = id; }
@@ -346,12 +345,12 @@ inline void Host::logAppended(const std::string&)
     if (onLog)
         onLog();
 }
-inline std::vector<std::string> Host::appendFullTEDS(shell::NodeWindow&, bool)
+inline std::vector<std::string> Host::appendFullTEDS(int, bool)
 {
     ++listings;
     return {"listing " + std::to_string(listings)};
 }
-inline bool Host::WriteNode_s(shell::NodeWindow&, std::string&)
+inline bool Host::WriteNode_s(int, std::string&)
 {
     ++writes;
     if (onWrite)

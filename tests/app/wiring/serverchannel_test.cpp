@@ -26,7 +26,6 @@
 #include "device/onewire/onewirestate.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "editor/tedswindow/editorstate.h"
-#include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
 #include "platform/base/scopedhook.h"
@@ -48,7 +47,7 @@
 #include "tests/support/qtapp.h"
 #include "editor/tedswindow/editorstate.h"
 #include "tests/support/requestclient.h"
-#include "tests/support/quietserverhost.h"
+#include "tests/support/ownerserverhost.h"
 #include "tests/support/quietserverview.h"
 #include "tests/support/testsupport.h"
 
@@ -70,14 +69,10 @@ struct MainStub final : shell::JobTarget {
 };
 
 // What the program's wiring does for the engine, the amplifier link being the interface.
-struct Host final : testing_support::QuietServerHost, testing_support::QuietServerView {
-    Host(MainStub& m, editor::EditorNodeWindowFactory& f, app::AmplifierWindowHost& a) : main(m), factory(f), amp(a) {}
-    static editor::TedsF& teds(shell::NodeWindow& w)
+struct Host final : testing_support::OwnerServerHost, testing_support::QuietServerView {
+    Host(MainStub& m, editor::EditorNodeWindowFactory& f, app::AmplifierWindowHost& a)
+        : OwnerServerHost(f), main(m), amp(a)
     {
-        auto* t = dynamic_cast<editor::TedsF*>(&w);
-        if (!t)
-            throw std::logic_error(w.name() + " is no TEDS window");
-        return *t;
     }
     bool amplifierLinkChosen() override { return true; }
     void postMainJob(shell::MainJob job, int) override { shell::jobQueue().Insert_In_JobQue(main, job, 0LL); }
@@ -86,28 +81,9 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
         ++amplifierJobs;
         shell::jobQueue().Insert_In_JobQue(amp.window()->model(), amplifier::ReadChannelTeds, 0LL);
     }
-    int updateTAG(shell::NodeWindow& w, const std::string& n, const std::string& i, const std::string& v,
-                  bool nv, std::string& why) override
-    {
-        return teds(w).doc.updateTAG(n, i, v, nv, &why);
-    }
-    bool CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid) override
-    {
-        return teds(w).doc.CreateNewTEDS_force(utid);
-    }
-    std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool prefix) override
-    {
-        return teds(w).appendFullTEDS(prefix);
-    }
-    bool WriteNode_s(shell::NodeWindow& w, std::string& why) override { return teds(w).WriteNode_s(&why); }
-    std::string ActualNodeID() override { return factory.shared().ActualNodeID; }
-    void setActualNodeID(const std::string& id) override { factory.shared().ActualNodeID = id; }
-    void setSelectedNodeID(const std::string& id) override { factory.shared().SelectedNodeID = id; }
-    bool Delete_memory() override { return factory.shared().Delete_memory(); }
     bool Select_Channel(int n) override { return amp.window() && amp.window()->model().Select_Channel(n); }
 
     MainStub& main;
-    editor::EditorNodeWindowFactory& factory;
     app::AmplifierWindowHost& amp;
     int amplifierJobs = 0;
 };

@@ -20,9 +20,9 @@ using teds_test::kApp;
 
 // The TEDS windows' dialog: the model, driven by what the test's user does in it.
 struct DialogNeighbours final : editor::StandInTedsNeighbours {
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow*) override
     {
-        model.Initiate(mode, owner.doc);
+        model.Initiate(mode, doc);
         if (user)
             user(model);
         return model.GotTemplate();

@@ -22,16 +22,15 @@ using namespace teds_test;
 // The program's create/remap dialog, run as a user runs it: a template picked (for a
 // remap one other than the TEDS has) and the command button clicked.
 struct RealDialog final : editor::StandInTedsNeighbours {
-    void fileMenu(int item, editor::TedsF& w) override { editor::runFileMenu(item, w); }
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow*) override
     {
-        dialog->Initiate(mode, owner.doc);
+        dialog->Initiate(mode, doc);
         if (mode == editor::NewRemapModel::CreateMode) {
             dialog->model.chooseGroup(0);
             dialog->model.chooseTemplate(create);
         } else {
             const int entries = static_cast<int>(dialog->model.templateEntries().size());
-            for (int p = 0; p < entries && dialog->model.ReadTemplateSelector() == owner.ActualTemplate(); ++p)
+            for (int p = 0; p < entries && dialog->model.ReadTemplateSelector() == doc.ActualTemplate(); ++p)
                 dialog->model.chooseTemplate(p);
         }
         dialog->Command1->click();

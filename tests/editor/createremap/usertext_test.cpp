@@ -22,9 +22,9 @@ namespace {
 using editor::NewRemapModel;
 
 struct DialogNeighbours final : editor::StandInTedsNeighbours {
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow*) override
     {
-        model.Initiate(mode, owner.doc);
+        model.Initiate(mode, doc);
         if (user)
             user(model);
         return model.GotTemplate();

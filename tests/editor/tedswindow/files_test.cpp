@@ -40,10 +40,8 @@ std::vector<std::string> fileLines(const std::filesystem::path& p)
     return out;
 }
 
-// The File menu as the program registers it.
-struct FileMenu final : editor::StandInTedsNeighbours {
-    void fileMenu(int item, editor::TedsF& w) override { editor::runFileMenu(item, w); }
-};
+// The neighbours as a program without a request has them (the File menu is the window's own).
+struct FileMenu final : editor::StandInTedsNeighbours {};
 
 class TedsFiles : public TedsWindowTest {
 protected:

@@ -24,9 +24,8 @@ namespace {
 using namespace teds_test;
 namespace ts = testing_support;
 
-struct FileMenu final : editor::StandInTedsNeighbours {
-    void fileMenu(int item, editor::TedsF& w) override { editor::runFileMenu(item, w); }
-};
+// The neighbours as a program without a request has them (the File menu is the window's own).
+struct FileMenu final : editor::StandInTedsNeighbours {};
 
 // The demo network's TEDS nodes: two bridge sensors, the 256-bit memory, the
 // accelerometer and the node list.

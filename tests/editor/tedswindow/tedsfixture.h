@@ -59,7 +59,7 @@ struct Neighbours final : editor::StandInTedsNeighbours {
     int requestFamily() override { return family; }
     bool allowRomProgramming() override { return allowRom; }
     void requestReport(const std::string& line) override { reports.push_back(line); }
-    bool runTemplateDialog(int mode, editor::TedsF&) override
+    bool runTemplateDialog(int mode, editor::TedsDocument&, QWindow*) override
     {
         dialogs.push_back(mode);
         return false;

@@ -24,16 +24,12 @@ using namespace teds_test;
 constexpr const char* kLocation = "Measurement location ID";
 constexpr int kQuestion = platform::MsgYesNoCancel | platform::MsgExclamation;
 
-// The File menu and a create dialog that gives its owner an empty TEDS of one template.
+// A create dialog that gives the document an empty TEDS of one template.
 struct Dialogs final : editor::StandInTedsNeighbours {
-    void fileMenu(int item, editor::TedsF& w) override { editor::runFileMenu(item, w); }
-    bool runTemplateDialog(int mode, editor::TedsF& owner) override
+    bool runTemplateDialog(int mode, editor::TedsDocument& doc, QWindow*) override
     {
         runs.push_back(mode);
-        if (mode != 0 || create < 0 || !owner.doc.GetNewTemplate(create))
-            return false;
-        owner.syncDocument();
-        return true;
+        return mode == 0 && create >= 0 && doc.GetNewTemplate(create);
     }
     int create = -1;
     std::vector<int> runs;

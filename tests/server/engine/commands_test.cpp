@@ -32,11 +32,11 @@ protected:
     {
         return dynamic_cast<platform::sim::SimScratchEeprom&>(*node(id));
     }
-    // The value shown in the row titled caption of the node's TEDS window.
+    // The value in the row titled caption of the node's TEDS.
     std::string rowValue(const std::string& id, const std::string& caption)
     {
         const int k = shell::NodeIndexFromId(id);
-        auto* w = k < 0 ? nullptr : dynamic_cast<editor::TedsF*>(shell::record(k)->obj.get());
+        auto* w = k < 0 ? nullptr : editor::TedsNode::ofRecord(k);
         if (!w)
             return "(no window)";
         for (const auto& row : w->doc.rows)

@@ -149,7 +149,7 @@ TEST_F(NodeListRequest, ShowWithoutDevicesOrSelection)
     load("node 23:000000000104\ntds demo-bridge.tds\nnode 2D:000000000105\ntds demo-bridge.tds\n");
     ASSERT_TRUE(request({"SHOWNODELIST"}));
     EXPECT_EQ(client.responseLines().back(), "Error: Selected node lost !");
-    factory.shared().ActualNodeID = "0000000000000000";
+    factory.sharedTeds().doc.ActualNodeID = "0000000000000000";
     net->removeNode(RomCode::make(0x2D, 0x105));
     ASSERT_TRUE(request({"SHOWNODELIST"}));
     EXPECT_EQ(client.responseLines().back(), "Error: Node lost !");

@@ -128,16 +128,16 @@ TEST_F(ProtocolTest, KeywordsInAnyCaseSelectAndReadTheSwitch)
 TEST_F(ProtocolTest, SelectionByNameAndIdSetsTheDefaultWindowsNodeIds)
 {
     ASSERT_TRUE(request({"DEVICE DS2431", "READ_DS2406_PIO"}));
-    EXPECT_EQ(factory.shared().ActualNodeID, k1k);
-    EXPECT_EQ(factory.shared().SelectedNodeID, k1k);
+    EXPECT_EQ(factory.sharedTeds().doc.ActualNodeID, k1k);
+    EXPECT_EQ(factory.sharedTeds().SelectedNodeID, k1k);
     // The PIO read of a memory that is no switch fails in the response.
     EXPECT_EQ(client.responseLines(), std::vector<std::string>{"Error reading PIO in DS2406"});
     ASSERT_TRUE(request({"ULANID " + k4k, "READ_DS2406_PIO"}));
-    EXPECT_EQ(factory.shared().ActualNodeID, k4k);
+    EXPECT_EQ(factory.sharedTeds().doc.ActualNodeID, k4k);
     // A poll tick clears the selected id; an id that is not found clears the actual one.
     ASSERT_TRUE(request({"NODEID 0000000000000000"}));
-    EXPECT_EQ(factory.shared().ActualNodeID, "");
-    EXPECT_EQ(factory.shared().SelectedNodeID, "");
+    EXPECT_EQ(factory.sharedTeds().doc.ActualNodeID, "");
+    EXPECT_EQ(factory.sharedTeds().SelectedNodeID, "");
 }
 
 TEST_F(ProtocolTest, TwoDevicesOfTheFamilyAreRefused)

@@ -22,7 +22,6 @@
 #include "editor/nodelist/nodelistmodel.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "editor/tedswindow/editorstate.h"
-#include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
 #include "platform/base/scopedhook.h"
@@ -46,7 +45,7 @@
 #include "shell/nodes/nodehost.h"
 #include "editor/tedswindow/editorstate.h"
 #include "tests/support/requestclient.h"
-#include "tests/support/quietserverhost.h"
+#include "tests/support/ownerserverhost.h"
 #include "tests/support/quietserverview.h"
 #include "tests/support/testsupport.h"
 
@@ -81,16 +80,9 @@ struct MainStub final : shell::JobTarget {
 };
 
 // What the program's wiring does, with the main window and the program's end recorded.
-struct Host final : testing_support::QuietServerHost, testing_support::QuietServerView {
-    Host(shell::JobTarget& m, editor::EditorNodeWindowFactory& f) : main(m), factory(f) {}
+struct Host final : testing_support::OwnerServerHost, testing_support::QuietServerView {
+    Host(shell::JobTarget& m, editor::EditorNodeWindowFactory& f) : OwnerServerHost(f), main(m) {}
 
-    static editor::TedsF& teds(shell::NodeWindow& w, const char* member)
-    {
-        auto* t = dynamic_cast<editor::TedsF*>(&w);
-        if (!t)
-            throw std::logic_error(w.name() + " has no " + member);
-        return *t;
-    }
     bool mainWindowVisible() override { return mainVisible; }
     void setMainWindowVisible(bool v) override { mainVisible = v; }
     bool amplifierLinkChosen() override { return amplifierLink; }
@@ -104,34 +96,11 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
     }
     void ownMessage(const std::string& text) override { ownMessages.push_back(text); }
     void servedElsewhere(const std::string& text) override { servedText = text; }
-    int updateTAG(shell::NodeWindow& w, const std::string& name, const std::string& index, const std::string& value,
-                  bool noValue, std::string& why) override
-    {
-        return teds(w, "updateTAG").doc.updateTAG(name, index, value, noValue, &why);
-    }
-    bool CreateNewTEDS_force(shell::NodeWindow& w, const core::Currency& utid) override
-    {
-        return teds(w, "CreateNewTEDS_force").doc.CreateNewTEDS_force(utid);
-    }
-    std::vector<std::string> appendFullTEDS(shell::NodeWindow& w, bool prefix) override
-    {
-        return teds(w, "appendFullTEDS").appendFullTEDS(prefix);
-    }
-    bool WriteNode_s(shell::NodeWindow& w, std::string& why) override
+    bool WriteNode_s(int record, std::string& why) override
     {
         if (beforeWrite)
             beforeWrite();
-        return teds(w, "WriteNode_s").WriteNode_s(&why);
-    }
-    std::string ActualNodeID() override { return factory.shared().ActualNodeID; }
-    void setActualNodeID(const std::string& id) override { factory.shared().ActualNodeID = id; }
-    void setSelectedNodeID(const std::string& id) override { factory.shared().SelectedNodeID = id; }
-    bool Delete_memory() override { return factory.shared().Delete_memory(); }
-    std::optional<core::TedsBuf> storedTeds(shell::NodeWindow& w) override
-    {
-        if (auto* t = dynamic_cast<editor::TedsF*>(&w))
-            return t->doc.TedsBuf;
-        return std::nullopt;
+        return OwnerServerHost::WriteNode_s(record, why);
     }
     void ClearNodeList() override { generator.ClearNodeList(); }
     void addNode(const std::string& id) override { generator.addNode(id); }
@@ -143,7 +112,6 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
 
     shell::JobTarget& main;
     editor::NodeListModel generator;
-    editor::EditorNodeWindowFactory& factory;
     bool mainVisible = true;
     bool amplifierLink = false;
     int ended = 0;

@@ -83,7 +83,7 @@ TEST_F(TruthTest, AFieldThatDoesNotFitAtTheWriteWritesNothing)
     // A row changed past the tag lines' check (as a window could): the write refuses it.
     const int copies = eeprom().copies();
     host.beforeWrite = [&] {
-        auto* w = dynamic_cast<editor::TedsF*>(shell::record(shell::NodeIndexFromId(k4k))->obj.get());
+        auto* w = editor::TedsNode::ofRecord(shell::NodeIndexFromId(k4k));
         ASSERT_TRUE(w);
         for (auto& row : w->doc.rows)
             if (row.caption == "Serial number")
