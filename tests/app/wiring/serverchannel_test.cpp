@@ -64,8 +64,8 @@ namespace fs = std::filesystem;
 const std::string kAccelerometer = "A900000091E4D223";
 
 // The main window's scan job.
-struct MainStub final : shell::JobTarget {
-    void DoJob() override { shell::scanUntilPassEnds(); }
+struct MainStub final : shell::JobsOf<shell::MainJob> {
+    void DoJob(shell::MainJob, const shell::JobParam&) override { shell::scanUntilPassEnds(); }
     std::string name() const override { return "MainF"; }
 };
 
@@ -84,7 +84,7 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
     void rescanAmplifierChannel() override
     {
         ++amplifierJobs;
-        shell::jobQueue().Insert_In_JobQue(amp.window()->model(), amplifier::ReadChannelTeds, 0LL);
+        shell::jobQueue().Insert_In_JobQue(amp.window()->model(), amplifier::AmplifierJob::ReadChannelTeds, 0LL);
     }
     int updateTAG(shell::NodeWindow& w, const std::string& n, const std::string& i, const std::string& v,
                   bool nv, std::string& why) override

@@ -64,16 +64,15 @@ namespace fs = std::filesystem;
 
 // The main window's jobs 1 (drop every node, scan again), 6 (scan, unless job 1 has just
 // refilled the list) and 7 (mode).
-struct MainStub final : shell::JobTarget {
-    void DoJob() override
+struct MainStub final : shell::JobsOf<shell::MainJob> {
+    void DoJob(shell::MainJob job, const shell::JobParam&) override
     {
-        const auto& head = shell::jobQueue().head();
-        jobs.push_back(head.subno);
-        if (head.subno == 1) {
+        jobs.push_back(static_cast<int>(job));
+        if (job == shell::MainJob::RescanAll) {
             shell::removeAllTransducers();
             shell::scanUntilPassEnds();
         }
-        if (head.subno == 6)
+        if (job == shell::MainJob::ScanUnlessRefilled)
             shell::scanUnlessRefilled();
     }
     std::string name() const override { return "MainF"; }
@@ -82,7 +81,7 @@ struct MainStub final : shell::JobTarget {
 
 // What the program's wiring does, with the main window and the program's end recorded.
 struct Host final : testing_support::QuietServerHost, testing_support::QuietServerView {
-    Host(shell::JobTarget& m, editor::EditorNodeWindowFactory& f) : main(m), factory(f) {}
+    Host(shell::JobsOf<shell::MainJob>& m, editor::EditorNodeWindowFactory& f) : main(m), factory(f) {}
 
     static editor::TedsF& teds(shell::NodeWindow& w, const char* member)
     {
@@ -141,7 +140,7 @@ struct Host final : testing_support::QuietServerHost, testing_support::QuietServ
     void setAllowROMprg(bool allow) override { generator.allowROMprg = allow; }
     bool DO_PrgDevice(const std::string& id) override { return generator.DO_PrgDevice(id); }
 
-    shell::JobTarget& main;
+    shell::JobsOf<shell::MainJob>& main;
     editor::NodeListModel generator;
     editor::EditorNodeWindowFactory& factory;
     bool mainVisible = true;
