@@ -1,9 +1,9 @@
 #pragma once
 // The job queue, the program's main loop. Windows post (target, job, parameter), the job
-// one of the target's own job enum; the main window's 1000 ms timer calls tick(), which runs a scan pass
-// while Scanning and then drains the queue first in, first out. A job posted to an idle
-// queue does not wait for that tick: it runs at the next turn of the event loop
-// (runPosted, asked for through scheduleRun), first in, first out, without a scan.
+// one of the target's own job enum; the main window's 1000 ms timer calls tick(), which
+// runs a scan pass while Scanning and then drains the queue first in, first out. A job
+// posted to an idle queue does not wait for that tick: it runs at the next turn of the
+// event loop (runPosted, asked for through scheduleRun), first in, first out, without a scan.
 
 #include "shell/jobs/jobtarget.h"
 
