@@ -83,7 +83,7 @@ void ServerBridge::postMainJob(shell::MainJob job, int param)
 void ServerBridge::rescanAmplifierChannel()
 {
     if (auto* w = amplifier_.window())
-        shell::jobQueue().Insert_In_JobQue(w->model(), amplifier::ReadChannelTeds, 0LL);
+        shell::jobQueue().Insert_In_JobQue(w->model(), amplifier::AmplifierJob::ReadChannelTeds, 0LL);
 }
 
 bool ServerBridge::mayEndProgram(std::string& keptBy) { return windows_.mayEndProgram(&keptBy); }

@@ -41,13 +41,8 @@ void PeloxModel::Form_Load()
     changed();
 }
 
-void PeloxModel::DoJob()
+void PeloxModel::DoJob(AmplifierJob job, const shell::JobParam& param)
 {
-    auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
-    const auto& head = q.head();
-    const auto job = static_cast<unsigned>(head.subno);
     switch (job) {
     case AmplifierJob::PlugAndPlaySetup:
         PnP_AutoSetup();
@@ -75,7 +70,7 @@ void PeloxModel::DoJob()
             PnP_AutoSetup();
         break;
     case AmplifierJob::RunTool:
-        DoTools(static_cast<int>(shell::paramAsInteger(head.param)));
+        DoTools(static_cast<int>(shell::paramAsInteger(param)));
         break;
     default:
         core::MsgBox("No such job in PeloxF");

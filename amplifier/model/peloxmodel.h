@@ -51,7 +51,7 @@ inline shell::MenuItemState menuItem(const char* caption)
 }
 
 // The jobs of the amplifier window (job target "PeloxF"), as the queue stores them.
-enum AmplifierJob : int {
+enum class AmplifierJob : int {
     // Takes the TEDS found; in Plug && Play mode writes its sensitivity to the channel.
     PlugAndPlaySetup = 0,
     // Writes the typed sensitivity and unit to the selected channel.
@@ -75,13 +75,12 @@ struct ControlState {
     bool visible = true;
 };
 
-class PeloxModel final : public shell::JobTarget {
+class PeloxModel final : public shell::JobsOf<AmplifierJob> {
 public:
     explicit PeloxModel(PeloxView* view = nullptr);
     ~PeloxModel() override;
 
-    // JobTarget
-    void DoJob() override;
+    void DoJob(AmplifierJob job, const shell::JobParam& param) override;
     void Refresh() override;
     std::string name() const override { return "PeloxF"; }
 

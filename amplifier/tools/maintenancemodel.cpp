@@ -52,16 +52,13 @@ void MaintenanceModel::ReqWriteSerialno_Click()
         core::MsgBox(why);
         return;
     }
-    shell::jobQueue().Insert_In_JobQue(*this, WriteSerialJob, 0LL);
+    shell::jobQueue().Insert_In_JobQue(*this, WriteSerialJob::WriteSerial, 0LL);
     focusAway();
 }
 
-void MaintenanceModel::DoJob()
+void MaintenanceModel::DoJob(WriteSerialJob job, const shell::JobParam&)
 {
-    auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
-    if (q.head().subno != WriteSerialJob) {
+    if (job != WriteSerialJob::WriteSerial) {
         core::MsgBox("No such job in Pelox_MaintenanceF");
         return;
     }

@@ -15,17 +15,18 @@
 
 namespace amplifier {
 
-class MaintenanceModel final : public shell::JobTarget {
+// Its one job (job target "Pelox_MaintenanceF"): writes the serial number.
+enum class WriteSerialJob : int { WriteSerial = 0 };
+
+class MaintenanceModel final : public shell::JobsOf<WriteSerialJob> {
 public:
     static constexpr int kSerialLength = 7;
-    // Its one job: writes the serial number.
-    static constexpr int WriteSerialJob = 0;
 
     explicit MaintenanceModel(ToolView* view = nullptr);
     ~MaintenanceModel() override;
 
-    // JobTarget: job 0 writes the serial number.
-    void DoJob() override;
+    // Job 0 writes the serial number.
+    void DoJob(WriteSerialJob job, const shell::JobParam& param) override;
     void Refresh() override { changed(); }
     std::string name() const override { return "Pelox_MaintenanceF"; }
 

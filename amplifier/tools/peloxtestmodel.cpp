@@ -64,12 +64,8 @@ void PeloxTestModel::Addtolist_Click()
     changed();
 }
 
-void PeloxTestModel::DoJob()
+void PeloxTestModel::DoJob(Job job, const shell::JobParam&)
 {
-    auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
-    const int job = q.head().subno;
     if (job < Job::ReceiveLine || job > Job::ReceiveLineLF) {
         core::MsgBox("No such job in Pelox_test");
         return;
@@ -77,7 +73,7 @@ void PeloxTestModel::DoJob()
     // Another exchange holds the line (it waits for an answer): this one is not run.
     device::LineHold hold;
     if (!hold) {
-        log("Line busy, job " + std::to_string(job) + " not run" + kCrLf);
+        log("Line busy, job " + std::to_string(static_cast<int>(job)) + " not run" + kCrLf);
         changed();
         return;
     }

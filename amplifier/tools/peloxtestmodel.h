@@ -13,26 +13,27 @@
 
 namespace amplifier {
 
-class PeloxTestModel final : public shell::JobTarget {
+// The terminal's jobs (1 to 7, job target "Pelox_test"), as the queue stores them.
+enum class PeloxTestJob : int {
+    ReceiveLine = 1,
+    SendBuffer = 2,
+    SendReceivedLine = 3,
+    SendLF = 4,
+    SendLine = 5,
+    SendLineLF = 6,
+    ReceiveLineLF = 7,
+};
+
+class PeloxTestModel final : public shell::JobsOf<PeloxTestJob> {
 public:
+    using Job = PeloxTestJob;
+
     explicit PeloxTestModel(ToolView* view = nullptr);
     ~PeloxTestModel() override;
 
-    // JobTarget
-    void DoJob() override;
+    void DoJob(Job job, const shell::JobParam& param) override;
     void Refresh() override;
     std::string name() const override { return "Pelox_test"; }
-
-    // The terminal's jobs (1 to 7), as the queue stores them.
-    enum Job : int {
-        ReceiveLine = 1,
-        SendBuffer = 2,
-        SendReceivedLine = 3,
-        SendLF = 4,
-        SendLine = 5,
-        SendLineLF = 6,
-        ReceiveLineLF = 7,
-    };
 
     // First loading: switches the program to the amplifier link, the presets, an empty log.
     void Form_Load();

@@ -122,12 +122,9 @@ void NodeListModel::addNode(const std::string& id)
 
 // --- jobs ----------------------------------------------------------------------------------
 
-void NodeListModel::DoJob()
+void NodeListModel::DoJob(NodeListJob job, const shell::JobParam&)
 {
-    auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
-    switch (q.head().subno) {
+    switch (job) {
     case NodeListJob::WriteListDevice:
         job0();
         break;

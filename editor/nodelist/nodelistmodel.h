@@ -37,7 +37,7 @@ public:
 };
 
 // The jobs of the node-list generator (job target "NodeListF").
-enum NodeListJob : int {
+enum class NodeListJob : int {
     // Writes the list into the one device present.
     WriteListDevice = 0,
     RescanNodes = 1,
@@ -48,7 +48,7 @@ enum NodeListJob : int {
     RemoveRequestAck = 5,
 };
 
-class NodeListModel final : public shell::JobTarget {
+class NodeListModel final : public shell::JobsOf<NodeListJob> {
 public:
     static constexpr int kHelpTopic = 24;
     // Key codes and the control bit of the shift state, as the window hands them on.
@@ -58,9 +58,9 @@ public:
     explicit NodeListModel(NodeListView* view = nullptr);
     ~NodeListModel() override;
 
-    // JobTarget: job 0 writes into the one device present, 1 rescans, 2 adds the
-    // nodes, 3 reads them, 4 and 5 call the request server.
-    void DoJob() override;
+    // Job 0 writes into the one device present, 1 rescans, 2 adds the nodes, 3 reads
+    // them, 4 and 5 call the request server.
+    void DoJob(NodeListJob job, const shell::JobParam& param) override;
     void Refresh() override { changed(); }
     std::string name() const override { return "NodeListF"; }
 

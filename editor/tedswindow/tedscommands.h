@@ -15,7 +15,7 @@ namespace editor {
 class TedsDocument;
 
 // The jobs of a TEDS window (job target "TedsF"), as the queue stores them.
-enum TedsJob : int {
+enum class TedsJob : int {
     ReadNode = 0,
     // Reads again, also after a read that went well.
     ReadNodeForce = 1,

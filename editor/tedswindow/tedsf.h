@@ -36,7 +36,7 @@ class QPushButton;
 namespace editor {
 
 class TedsF final : public QMainWindow,
-                    public shell::NodeWindow,
+                    public shell::JobsOf<TedsJob, shell::NodeWindow>,
                     private TedsDocumentObserver,
                     private TedsGridHost,
                     private TedsView,
@@ -61,7 +61,7 @@ public:
     void Inititiate(int index, std::int32_t& NodeState) override { node.bind(index, NodeState); }
     void reqShow() override;
     bool Visible() const override { return isVisible(); }
-    void DoJob() override;
+    void DoJob(TedsJob job, const shell::JobParam& param) override;
     std::string name() const override { return "TedsF"; }
     std::string Title() const override { return doc.Title; }
     void MakeNodeListfrombuf() override { node.makeNodeList(); }
@@ -163,8 +163,6 @@ private:
     void Form_Load();
     void buildUi();
     void connectControls();
-    // Runs a job of the window (TedsJob).
-    void runJob(int job);
     void commitTypedRows();
     // TedsView
     void parkFocus() override;

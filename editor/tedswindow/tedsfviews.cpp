@@ -19,17 +19,9 @@
 
 namespace editor {
 
-void TedsF::DoJob()
+void TedsF::DoJob(TedsJob job, const shell::JobParam&)
 {
-    auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
     const MemberScope running(*this);
-    runJob(q.head().subno);
-}
-
-void TedsF::runJob(int job)
-{
     switch (job) {
     case TedsJob::ReadNode: node.readAndShow(false); break;
     case TedsJob::ReadNodeForce: node.readAndShow(true); break;

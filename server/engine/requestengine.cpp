@@ -51,16 +51,13 @@ std::string RequestEngine::defaultNowText()
     return buf;
 }
 
-void RequestEngine::DoJob()
+void RequestEngine::DoJob(ServerJob job, const shell::JobParam&)
 {
-    const auto& q = shell::jobQueue();
-    if (q.JobQueLast() < 0)
-        return;
-    switch (q.head().subno) {
-    case RunRequest:
+    switch (job) {
+    case ServerJob::RunRequest:
         processRequestfile(false);
         break;
-    case ResumeRequest:
+    case ServerJob::ResumeRequest:
         processRequestfile(true);
         break;
     default:
@@ -221,7 +218,7 @@ void RequestEngine::EditorVisible_Click(int value)
     EditorVisible = value == 1 ? 1 : 0;
     host_.setMainWindowVisible(EditorVisible == 1);
     if (EditorVisible == 0)
-        host_.postMainJob(shell::SetCommModeOptions, shell::kModePaused);
+        host_.postMainJob(shell::MainJob::SetCommModeOptions, shell::kModePaused);
 }
 
 void RequestEngine::acknowledge_Click()
@@ -330,9 +327,9 @@ void RequestEngine::ServerTimer_Timer()
         // Run at the next turn of the event loop, in this order: job 1 refills the list in
         // one pass (job 6 then finds it refilled), or, on the amplifier link, job 6 does.
         if (!host_.amplifierLinkChosen())
-            host_.postMainJob(shell::RescanAll, 0);
-        host_.postMainJob(shell::ScanUnlessRefilled, 0);
-        q.Insert_In_JobQue(*this, RunRequest, 0LL);
+            host_.postMainJob(shell::MainJob::RescanAll, 0);
+        host_.postMainJob(shell::MainJob::ScanUnlessRefilled, 0);
+        q.Insert_In_JobQue(*this, ServerJob::RunRequest, 0LL);
     } catch (const core::ProgramEnd&) {
         throw;
     } catch (const std::exception&) {
@@ -389,7 +386,7 @@ bool RequestEngine::Kill_ackFile()
     return false;
 }
 
-void RequestEngine::queueResume() { shell::jobQueue().Insert_In_JobQue(*this, ResumeRequest, 0LL); }
+void RequestEngine::queueResume() { shell::jobQueue().Insert_In_JobQue(*this, ServerJob::ResumeRequest, 0LL); }
 
 void RequestEngine::listNodelist(bool& ok) { keywords::listNodelist(run_, ok); }
 

@@ -61,14 +61,14 @@ inline constexpr const char* kNotAnswered =
     "carried out in part or in full, send it again";
 
 // The jobs of the server (job target "T_server").
-enum ServerJob : int {
+enum class ServerJob : int {
     // Carries out the request.
     RunRequest = 0,
     // Carries out the request after its channel was selected (every line but SELECT_CHANNEL).
     ResumeRequest = 1,
 };
 
-class RequestEngine final : public shell::JobTarget,
+class RequestEngine final : public shell::JobsOf<ServerJob>,
                             public core::MessageSuppressor,
                             public RequestServer,
                             public RequestState {
@@ -76,8 +76,8 @@ public:
     // host: the rest of the program; view: the server window. Both kept by the caller.
     RequestEngine(ServerHost& host, ServerView& view);
 
-    // --- JobTarget: ServerJob ----------------------------------------------------------------
-    void DoJob() override;
+    // --- JobsOf<ServerJob> ----------------------------------------------------------------------
+    void DoJob(ServerJob job, const shell::JobParam& param) override;
     std::string name() const override { return "T_server"; }
 
     // --- MessageSuppressor, RequestServer --------------------------------------------------

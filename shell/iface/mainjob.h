@@ -4,7 +4,7 @@
 
 namespace shell {
 
-enum MainJob : int {
+enum class MainJob : int {
     // Drop every node and scan again (one search pass).
     RescanAll = 1,
     // Carries out communication mode <param> (the mode panel's choice).

@@ -64,7 +64,7 @@ void JobQueue::allFormsHourglass(bool on)
         applyHourglass(on);
 }
 
-void JobQueue::Insert_In_JobQue(JobTarget& target, int subno, JobParam param)
+void JobQueue::insert(JobTarget& target, int subno, JobParam param, decltype(JobQueEntry::run) run)
 {
     if (!enabled_)
         return;
@@ -74,7 +74,7 @@ void JobQueue::Insert_In_JobQue(JobTarget& target, int subno, JobParam param)
     }
     if (!HourGlass())
         allFormsHourglass(true);
-    que_.push_back({target.handle(), target.name(), subno, std::move(param)});
+    que_.push_back({target.handle(), target.name(), subno, std::move(param), run});
     core::Tracewindow("insert job in que, object:" + target.name() + " subno: " + std::to_string(subno) +
                       " que size now " + std::to_string(que_.size()));
     // An idle queue runs it at the next turn of the event loop; a running tick drains it.
@@ -93,7 +93,9 @@ void JobQueue::Do_and_remove_job()
     std::string failure;
     if (JobTarget* t = que_.front().target()) {
         try {
-            t->DoJob();
+            // Its own copy: a job that posts may move the queue's entries.
+            const JobParam param = que_.front().param;
+            que_.front().run(*t, subno, param);
             // The job may have destroyed its own target.
             if (JobTarget* again = que_.front().target())
                 again->Refresh();

@@ -1,9 +1,9 @@
 #pragma once
-// The job queue, the program's main loop. Windows post (target, job number,
-// parameter); the main window's 1000 ms timer calls tick(), which runs a scan pass
-// while Scanning and then drains the queue first in, first out. A job posted to an idle
-// queue does not wait for that tick: it runs at the next turn of the event loop
-// (runPosted, asked for through scheduleRun), first in, first out, without a scan.
+// The job queue, the program's main loop. Windows post (target, job, parameter), the job
+// one of the target's own job enum; the main window's 1000 ms timer calls tick(), which
+// runs a scan pass while Scanning and then drains the queue first in, first out. A job
+// posted to an idle queue does not wait for that tick: it runs at the next turn of the
+// event loop (runPosted, asked for through scheduleRun), first in, first out, without a scan.
 
 #include "shell/jobs/jobtarget.h"
 
@@ -15,17 +15,13 @@
 
 namespace shell {
 
-// A job's parameter: empty, a number or a text, stored as posted.
-using JobParam = std::variant<std::monostate, long long, double, std::string>;
-
-long long paramAsInteger(const JobParam& p);
-std::string paramAsText(const JobParam& p);
-
 struct JobQueEntry {
     std::weak_ptr<JobTarget*> obj;
     std::string objName;  // kept for the trace when the target is gone
-    int subno = 0;
+    int subno = 0;        // the job's number
     JobParam param;
+    // Calls the target's DoJob with job subno and the parameter.
+    void (*run)(JobTarget& target, int subno, const JobParam& param) = nullptr;
 
     JobTarget* target() const;
 };
@@ -36,8 +32,15 @@ public:
     // Scan steps in one tick before the pass is cut short.
     static constexpr int kMaxScanSteps = 2000;
 
-    // Posts a job; dropped silently while intake is stopped.
-    void Insert_In_JobQue(JobTarget& target, int subno, JobParam param = {});
+    // Posts a job of the target's own kind; dropped silently while intake is stopped.
+    template <class T, class Job>
+        requires TakesJob<T, Job>
+    void Insert_In_JobQue(T& target, Job job, JobParam param = {})
+    {
+        insert(target, static_cast<int>(job), std::move(param), [](JobTarget& t, int subno, const JobParam& p) {
+            static_cast<typename T::Jobs&>(static_cast<T&>(t)).DoJob(static_cast<Job>(subno), p);
+        });
+    }
     // Runs the head job and removes it (the tick's own step).
     void Do_and_remove_job();
     void StartJobQue();
@@ -62,6 +65,7 @@ public:
     void whenNoTick(std::function<void()> fn);
 
     // The queue itself: entry 0 is the oldest and, while a job runs, the running job.
+    // A job gets its number and parameter as arguments; these are for looking at the queue.
     const std::vector<JobQueEntry>& JobQue() const { return que_; }
     int JobQueLast() const { return static_cast<int>(que_.size()) - 1; }
     const JobQueEntry& head() const { return que_.front(); }
@@ -82,6 +86,7 @@ public:
     void reset();
 
 private:
+    void insert(JobTarget& target, int subno, JobParam param, decltype(JobQueEntry::run) run);
     void drain();
     void afterTick();
 

@@ -28,7 +28,7 @@
 namespace shell {
 
 class MainF final : public QMainWindow,
-                    public JobTarget,
+                    public JobsOf<MainJob>,
                     public device::OneWireWindow,
                     public NodeHost,
                     private IfaceHost,
@@ -43,8 +43,8 @@ public:
     explicit MainF(QWidget* parent = nullptr, std::unique_ptr<platform::SerialPort> port = {});
     ~MainF() override;
 
-    // JobTarget
-    void DoJob() override { jobs_.doJob(SelectedTreeNode); }
+    // JobsOf<MainJob>
+    void DoJob(MainJob job, const JobParam& param) override { jobs_.doJob(job, param, SelectedTreeNode); }
     void Refresh() override { update(); }
     std::string name() const override { return "MainF"; }
 

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-MainJobs::MainJobs(JobTarget& window, Iface& iface, MainHost& host, std::function<void()> show)
+MainJobs::MainJobs(JobsOf<MainJob>& window, Iface& iface, MainHost& host, std::function<void()> show)
     : window_(window), iface_(iface), host_(&host), show_(std::move(show))
 {
     timer_.setInterval(1000);
@@ -49,13 +49,10 @@ void MainJobs::runQueue(const std::function<void()>& run)
     show_();
 }
 
-void MainJobs::doJob(NodeTree::Handle selected)
+void MainJobs::doJob(MainJob job, const JobParam& jobParam, NodeTree::Handle selected)
 {
-    if (jobQueue().JobQueLast() < 0)
-        return;
-    const auto& job = jobQueue().head();
-    const int param = static_cast<int>(paramAsInteger(job.param));
-    switch (job.subno) {
+    const int param = static_cast<int>(paramAsInteger(jobParam));
+    switch (job) {
     case MainJob::RescanAll:
         // Drop every node and scan again.
         host_->updateNodes();
@@ -113,7 +110,7 @@ void MainJobs::post(MainJob subno, JobParam param)
         const auto& que = q.JobQue();
         const std::size_t first = inJob8_ ? 1 : 0;
         for (std::size_t i = first; i < que.size(); ++i)
-            if (que[i].subno == MainJob::ScanAndShowServer && que[i].target() == &window_)
+            if (que[i].subno == static_cast<int>(MainJob::ScanAndShowServer) && que[i].target() == &window_)
                 return;
     }
     q.Insert_In_JobQue(window_, subno, std::move(param));

@@ -20,7 +20,7 @@ class MainJobs {
 public:
     // window: the target the main window's jobs are queued for; show: puts the models'
     // state into the window's controls.
-    MainJobs(JobTarget& window, Iface& iface, MainHost& host, std::function<void()> show);
+    MainJobs(JobsOf<MainJob>& window, Iface& iface, MainHost& host, std::function<void()> show);
 
     void setHost(MainHost& host) { host_ = &host; }
     // ProcessJobQue: the 1000 ms tick.
@@ -38,8 +38,8 @@ public:
     void tick();
     // The run of posted jobs that a post to the idle queue asks for (no scan pass).
     void runPosted();
-    // Runs the head entry's job; selected: the node job 3 is for.
-    void doJob(NodeTree::Handle selected);
+    // Runs job with its parameter; selected: the node job 3 is for.
+    void doJob(MainJob job, const JobParam& param, NodeTree::Handle selected);
     // Posts job subno of the main window (at most one job 8 waits).
     void post(MainJob subno, JobParam param);
     // Stops the queue, unloads the request server window (it saves its settings), closes
@@ -52,7 +52,7 @@ private:
     void runQueue(const std::function<void()>& run);
     void job8();
 
-    JobTarget& window_;
+    JobsOf<MainJob>& window_;
     Iface& iface_;
     MainHost* host_;
     std::function<void()> show_;

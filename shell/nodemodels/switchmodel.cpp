@@ -25,10 +25,10 @@ SwitchDevice SwitchDevice::driver()
 
 SwitchModel::SwitchModel() : device(SwitchDevice::driver()), SW_select(designPositionCaptions()) {}
 
-void SwitchModel::postJob(int subno, long long param)
+void SwitchModel::postJob(Job job, long long param)
 {
     if (post)
-        post(subno, param);
+        post(job, param);
 }
 
 void SwitchModel::Inititiate(int index)
@@ -42,33 +42,33 @@ void SwitchModel::Inititiate(int index)
         Demo_adaptor = "Controlled by the TEDS editor";
         SW_A = "1";
         SW_B = "0";
-        postJob(JobWrite);
+        postJob(Job::Write);
     }
     Mode_Select_A();
     TedsInfoTries = 2;
-    postJob(JobTedsInfo);
+    postJob(Job::TedsInfo);
     changed();
 }
 
-bool SwitchModel::DoJob(int subno, long long param)
+bool SwitchModel::DoJob(Job job, long long param)
 {
-    switch (subno) {
-    case JobRead:
+    switch (job) {
+    case Job::Read:
         if (param == ReadFrame)
             readFrame();
         else
             Read_SW();
         break;
-    case JobWrite:
+    case Job::Write:
         Write_SW(param == BothHigh);
         break;
-    case JobStatus:
+    case Job::Status:
         ShowStatus();
         break;
-    case JobPowerup:
+    case Job::Powerup:
         ProgramPowerup();
         break;
-    case JobTedsInfo:
+    case Job::TedsInfo:
         GetTedsInfo();
         break;
     default:
@@ -105,7 +105,7 @@ void SwitchModel::mnuMode_Click(int index)
         FrameReadVisible = false;
         mnuMode[ReadPio] = false;
         if (mnuMode[ReadAfterWrite])
-            postJob(JobRead);
+            postJob(Job::Read);
         break;
     case BitSwitches:
         FrameReadVisible = false;
@@ -114,24 +114,24 @@ void SwitchModel::mnuMode_Click(int index)
         break;
     case ReadPio:
         Mode_Select_B();
-        postJob(JobWrite, BothHigh);
+        postJob(Job::Write, BothHigh);
         mnuMode[BitSwitches] = false;
         break;
     default:
         break;
     }
     if (!mnuMode[ReadPio])
-        postJob(JobWrite);
+        postJob(Job::Write);
     changed();
 }
 
 void SwitchModel::mnuTools_Click(int index)
 {
     if (index == 0) {
-        postJob(JobStatus);
+        postJob(Job::Status);
     } else if (index == 1) {
         if (core::MsgBox("Are you sure you will program the powerup state ?", platform::MsgOkCancel) == platform::MsgOK)
-            postJob(JobPowerup);
+            postJob(Job::Powerup);
     }
 }
 
@@ -140,7 +140,7 @@ void SwitchModel::Toggel_sw(const std::string& which)
     std::string& caption = which == "A" ? SW_A : SW_B;
     caption = caption == "1" ? "0" : "1";
     Sync_SW_select();
-    postJob(JobWrite);
+    postJob(Job::Write);
     changed();
 }
 
@@ -166,7 +166,7 @@ void SwitchModel::SW_select_Click(int index)
     position = index;
     SW_A = (index & 1) ? "1" : "0";
     SW_B = (index & 2) ? "1" : "0";
-    postJob(JobWrite);
+    postJob(Job::Write);
     // Only the gain positions carry a sensitivity; 0 and 3 hand the amplifier nothing.
     if (device::deviceState().InterfaceType == device::InterfaceType::AmplifierLink && (index == 1 || index == 2)) {
         amplifierWindow().setTsens(PositionSensitivity[static_cast<std::size_t>(index)], PositionUnit);
@@ -221,7 +221,7 @@ void SwitchModel::cbRead_Click()
     lbPIOA = kHyphens;
     lbPIOB = kHyphens;
     changed();
-    postJob(JobRead, ReadFrame);
+    postJob(Job::Read, ReadFrame);
 }
 
 void SwitchModel::readFrame()

@@ -27,8 +27,8 @@ struct SwitchDevice {
 
 class SwitchModel {
 public:
-    // Job numbers.
-    enum Job { JobRead = 0, JobWrite = 1, JobStatus = 2, JobPowerup = 3, JobTedsInfo = 4 };
+    // The switch window's jobs (job target "SwitchF").
+    enum class Job : int { Read = 0, Write = 1, Status = 2, Powerup = 3, TedsInfo = 4 };
     // Parameter of jobs 0 and 1: the plain job, or the read frame's read (job 0) and
     // both outputs high for "Read PIOA/B" (job 1).
     enum JobVariant { Plain = 0, ReadFrame = 1, BothHigh = 1 };
@@ -37,8 +37,8 @@ public:
 
     SwitchModel();
 
-    // Posts a job of the window (number, parameter); set by the window.
-    std::function<void(int subno, long long param)> post;
+    // Posts a job of the window (job, parameter); set by the window.
+    std::function<void(Job job, long long param)> post;
     SwitchDevice device;
 
     std::string NodeID = "0000000000000000";
@@ -63,8 +63,8 @@ public:
     // Binds to TrList(index): id, title, outputs, posts jobs 4 (and 1 for the PC
     // adaptor's own switch). Throws std::out_of_range for an index outside the list.
     void Inititiate(int index);
-    // Runs job subno; false for a number the window does not know.
-    bool DoJob(int subno, long long param);
+    // Runs job; false for a number the window does not know.
+    bool DoJob(Job job, long long param);
 
     void Toggel_sw(const std::string& which);
     void SW_select_Click(int index);
@@ -91,7 +91,7 @@ private:
     void Mode_Select_B();
     void Arrange_SwitchControls(bool hasInfo, bool hasUserData);
     void readFrame();
-    void postJob(int subno, long long param = 0);
+    void postJob(Job job, long long param = 0);
 };
 
 } // namespace shell

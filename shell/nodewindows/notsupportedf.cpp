@@ -45,8 +45,6 @@ void Not_SupportedF::Inititiate(int index)
     setFamilyCodeLabel("Family code h" + core::ByteToHex2(static_cast<unsigned>(r.family) & 0xFF) + " not supported");
 }
 
-void Not_SupportedF::DoJob() { core::MsgBox("No such job in Not_SupportedF"); }
-
 void Not_SupportedF::setFamilyCodeLabel(const std::string& caption)
 {
     FamilyCodeLabel->setText(platform::fromCp1252(caption));

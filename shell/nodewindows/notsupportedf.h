@@ -21,8 +21,6 @@ public:
     void Inititiate(int index) override;
     void reqShow() override { show(); raise(); }
     bool Visible() const override { return isVisible(); }
-    // Shows "No such job in Not_SupportedF", whatever the number.
-    void DoJob() override;
     std::string name() const override { return "Not_SupportedF"; }
     void setFamilyCodeLabel(const std::string& caption) override;
 

@@ -32,7 +32,7 @@ SwitchF::SwitchF()
     setObjectName("SwitchF");
     setWindowTitle("Tedsmith - Switch");
     setProperty("HelpContextID", kHelpContext);
-    model_.post = [this](int subno, long long param) { jobQueue().Insert_In_JobQue(*this, subno, param); };
+    model_.post = [this](SwitchModel::Job job, long long param) { jobQueue().Insert_In_JobQue(*this, job, param); };
     model_.changed = [this] { sync(); };
     buildUi();
     sync();
@@ -213,11 +213,10 @@ void SwitchF::parkFocus()
         nofocus->setFocus();
 }
 
-void SwitchF::DoJob()
+void SwitchF::DoJob(SwitchModel::Job job, const JobParam& param)
 {
     const MemberScope scope(*this);
-    const auto& job = jobQueue().head();
-    if (!model_.DoJob(job.subno, paramAsInteger(job.param)))
+    if (!model_.DoJob(job, paramAsInteger(param)))
         core::MsgBox("No such job in switchF");
 }
 

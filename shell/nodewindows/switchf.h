@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace shell {
 
-class SwitchF final : public QWidget, public NodeWindow {
+class SwitchF final : public QWidget, public JobsOf<SwitchModel::Job, NodeWindow> {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 43;
@@ -32,7 +32,7 @@ public:
     void Inititiate(int index) override;
     void reqShow() override;
     bool Visible() const override { return isVisible(); }
-    void DoJob() override;
+    void DoJob(SwitchModel::Job job, const JobParam& param) override;
     void Refresh() override { sync(); }
     std::string name() const override { return "SwitchF"; }
 

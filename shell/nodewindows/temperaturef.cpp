@@ -1,6 +1,5 @@
 #include "shell/nodewindows/temperaturef.h"
 
-#include "core/base/message.h"
 #include "device/drivers/thermometer.h"
 #include "platform/qt/cp1252.h"
 #include "platform/qt/focusparker.h"
@@ -65,8 +64,6 @@ void TemperatureF::reqShow()
     raise();
     nofocus->setFocus();
 }
-
-void TemperatureF::DoJob() { core::MsgBox("No such job in TemperatureF"); }
 
 void TemperatureF::showTemperature(double celsius, double fahrenheit)
 {

@@ -26,8 +26,6 @@ public:
     void Inititiate(int index) override;
     void reqShow() override;
     bool Visible() const override { return isVisible(); }
-    // Shows "No such job in TemperatureF", whatever the number.
-    void DoJob() override;
     std::string name() const override { return "TemperatureF"; }
     void showTemperature(double celsius, double fahrenheit) override;
 

@@ -64,11 +64,6 @@ void BasicNodeWindow::reqShow()
     nofocus->setFocus();
 }
 
-void BasicNodeWindow::DoJob()
-{
-    core::MsgBox(noSuchJobText());
-}
-
 void BasicNodeWindow::setFamilyCodeLabel(const std::string& caption)
 {
     FamilyCodeLabel->setText(platform::fromCp1252(caption));

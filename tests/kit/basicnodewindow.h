@@ -25,7 +25,6 @@ public:
     void Inititiate(int index) override;
     void reqShow() override;
     bool Visible() const override { return isVisible(); }
-    void DoJob() override;
     std::string name() const override { return windowName_; }
     void setFamilyCodeLabel(const std::string& caption) override;
 
@@ -42,8 +41,6 @@ protected:
     void onUnload() override { hide(); }
     // Text of Info1 after a bind; the default is the node's transducer name.
     virtual std::string infoText(int index) const;
-    // The message for a job number the window does not know.
-    virtual std::string noSuchJobText() const { return "No such job in " + windowName_; }
 
 private:
     std::string windowName_;

@@ -20,6 +20,7 @@
 #include "tests/support/freshstate.h"
 #include "shell/nodes/nodehost.h"
 #include "tests/support/nodewindowrelease.h"
+#include "tests/support/testjob.h"
 #include "tests/support/virtualservices.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ struct Counters {
     std::vector<std::string> log;
 };
 
-class FakeWindow final : public shell::NodeWindow {
+class FakeWindow final : public shell::JobsOf<testing_support::TestJob, shell::NodeWindow> {
 public:
     FakeWindow(std::string kind, Counters& c, const std::map<std::string, Memory>& memories)
         : kind_(std::move(kind)), c_(c), memories_(memories)
@@ -95,7 +96,7 @@ public:
         ++readings;
         lastCelsius = celsius;
     }
-    void DoJob() override { ++c_.jobs; }
+    void DoJob(testing_support::TestJob, const shell::JobParam&) override { ++c_.jobs; }
     std::string name() const override { return kind_; }
 
     std::string kind_;

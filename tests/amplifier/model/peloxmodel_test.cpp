@@ -89,7 +89,7 @@ TEST_F(PeloxModelTest, LoadingSetsUpTheControlsAndPostsOneChainRead)
 TEST_F(PeloxModelTest, UnknownJobNumbersShowTheirMessage)
 {
     for (int job : {8, -1}) {
-        shell::jobQueue().Insert_In_JobQue(model, job, 0LL);
+        shell::jobQueue().Insert_In_JobQue(model, static_cast<amplifier::AmplifierJob>(job), 0LL);
         runJobs();
     }
     EXPECT_EQ(box.prompts(), (Lines{"No such job in PeloxF", "No such job in PeloxF"}));

@@ -45,7 +45,6 @@ struct TedsNode final : shell::NodeWindow, shell::TedsFields {
     void reqShow() override { ++shown; }
     bool Visible() const override { return false; }
     std::string Title() const override { return title; }
-    void DoJob() override {}
     std::string name() const override { return "TedsF"; }
     int templateIndex() override { return 0; }
     bool GetTEDSField(const std::string&, double&, std::string&, int&) override { return false; }
@@ -102,7 +101,7 @@ protected:
     static void runJobs() { chain_line::runJobs(); }
     void job(int n)
     {
-        shell::jobQueue().Insert_In_JobQue(model, n, 0LL);
+        shell::jobQueue().Insert_In_JobQue(model, static_cast<amplifier::AmplifierJob>(n), 0LL);
         runJobs();
     }
     // What the chain heard since the channel was selected.

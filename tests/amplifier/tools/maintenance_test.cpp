@@ -93,7 +93,7 @@ TEST_F(Maintenance, RefusedBeforeAnythingIsSent)
 
 TEST_F(Maintenance, OnlyJobZero)
 {
-    shell::jobQueue().Insert_In_JobQue(model, 1, 0LL);
+    shell::jobQueue().Insert_In_JobQue(model, static_cast<amplifier::WriteSerialJob>(1), 0LL);
     runJobs();
     EXPECT_EQ(box.prompts(), Lines{"No such job in Pelox_MaintenanceF"});
     EXPECT_TRUE(heard().empty());

@@ -121,7 +121,7 @@ TEST_F(PeloxTest, TransparentBufferGoesToTheSelectedChannel)
 TEST_F(PeloxTest, UnknownJobAndBusyLine)
 {
     load();
-    shell::jobQueue().Insert_In_JobQue(model, 9, 0LL);
+    shell::jobQueue().Insert_In_JobQue(model, static_cast<amplifier::PeloxTestJob>(9), 0LL);
     runJobs();
     EXPECT_EQ(box.prompts(), Lines{"No such job in Pelox_test"});
 

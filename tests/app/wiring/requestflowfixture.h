@@ -233,7 +233,7 @@ public:
     }
     void setMode(int mode)
     {
-        shell::jobQueue().Insert_In_JobQue(*main, 2, static_cast<long long>(mode));
+        shell::jobQueue().Insert_In_JobQue(*main, shell::MainJob::SetCommMode, static_cast<long long>(mode));
         timers.runUntil([mode] { return shell::ifaceState().CommMode == mode && shell::jobQueue().JobQueLast() == -1; },
                         5s);
     }

@@ -63,8 +63,8 @@ namespace fs = std::filesystem;
 const std::string kAccelerometer = "A900000091E4D223";
 
 // The main window's scan job.
-struct MainStub final : shell::JobTarget {
-    void DoJob() override { shell::scanUntilPassEnds(); }
+struct MainStub final : shell::JobsOf<shell::MainJob> {
+    void DoJob(shell::MainJob, const shell::JobParam&) override { shell::scanUntilPassEnds(); }
     std::string name() const override { return "MainF"; }
 };
 
@@ -79,7 +79,7 @@ struct Host final : testing_support::OwnerServerHost, testing_support::QuietServ
     void rescanAmplifierChannel() override
     {
         ++amplifierJobs;
-        shell::jobQueue().Insert_In_JobQue(amp.window()->model(), amplifier::ReadChannelTeds, 0LL);
+        shell::jobQueue().Insert_In_JobQue(amp.window()->model(), amplifier::AmplifierJob::ReadChannelTeds, 0LL);
     }
     bool Select_Channel(int n) override { return amp.window() && amp.window()->model().Select_Channel(n); }
 

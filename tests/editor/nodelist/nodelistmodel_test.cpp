@@ -222,7 +222,7 @@ TEST_F(NodeListModelTest, ButtonsQueueTheScanBeforeTheirJob)
     // An unknown job says so.
     shell::jobQueue().reset();
     shell::jobQueue().StartJobQue();
-    shell::jobQueue().Insert_In_JobQue(m, 9, 0LL);
+    shell::jobQueue().Insert_In_JobQue(m, static_cast<editor::NodeListJob>(9), 0LL);
     shell::jobQueue().Do_and_remove_job();
     EXPECT_EQ(box.prompts(), std::vector<std::string>{"Error: No such job in NodelistF"});
 }

@@ -97,7 +97,7 @@ TEST_F(NodeListWrite, AListCollectedWrittenAndRescannedGroupsTheTransducer)
 
     // The whole transducer: the rescan reads the list and groups the three nodes.
     load(std::string(kListNode) + kTempNode + kMemNode);
-    shell::jobQueue().Insert_In_JobQue(model, 1, 0LL);
+    shell::jobQueue().Insert_In_JobQue(model, editor::NodeListJob::RescanNodes, 0LL);
     runQueue();
     ASSERT_TRUE(listed(kList) && listed(kTemp) && listed(kMem));
     EXPECT_EQ(shell::nodesState().tree.roots().size(), 1u);
@@ -198,10 +198,10 @@ TEST_F(NodeListWrite, NoWriteWithoutExactlyOneDeviceOrAMemoryToWrite)
     // Job 0 with none and with two devices: a message and the log say why.
     network("");
     model.addNode(kTemp);
-    shell::jobQueue().Insert_In_JobQue(model, 0, 0LL);
+    shell::jobQueue().Insert_In_JobQue(model, editor::NodeListJob::WriteListDevice, 0LL);
     runQueue();
     network(std::string(kListNode) + kMemNode);
-    shell::jobQueue().Insert_In_JobQue(model, 0, 0LL);
+    shell::jobQueue().Insert_In_JobQue(model, editor::NodeListJob::WriteListDevice, 0LL);
     runQueue();
     const std::vector<std::string> why{"Error: No device present on the microLAN",
                                        "Error: More than one device present on the microLAN"};

@@ -149,11 +149,12 @@ protected:
         return found;
     }
     // Posts job n for w and runs the queue once.
-    void runJob(editor::TedsF& w, int n)
+    void runJob(editor::TedsF& w, editor::TedsJob job)
     {
-        shell::jobQueue().Insert_In_JobQue(w, n, 0LL);
+        shell::jobQueue().Insert_In_JobQue(w, job, 0LL);
         shell::jobQueue().tick();
     }
+    void runJob(editor::TedsF& w, int n) { runJob(w, static_cast<editor::TedsJob>(n)); }
     std::shared_ptr<platform::sim::SimNode> node(const std::string& id)
     {
         for (const auto& n : net->nodes())

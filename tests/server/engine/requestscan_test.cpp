@@ -76,7 +76,7 @@ TEST_F(RequestScan, ARequestRefillsTheNodeListWithOneSearchPass)
         EXPECT_EQ(logLines().back(), "Request (one pass)  failed");
         // A job 6 of its own, later, scans again.
         net->clearTranscript();
-        shell::jobQueue().Insert_In_JobQue(mainStub, 6, 0LL);
+        shell::jobQueue().Insert_In_JobQue(mainStub, shell::MainJob::ScanUnlessRefilled, 0LL);
         shell::jobQueue().tick();
         EXPECT_GE(searches(), nodes);
         engine.Form_Unload();

@@ -63,16 +63,15 @@ namespace fs = std::filesystem;
 
 // The main window's jobs 1 (drop every node, scan again), 6 (scan, unless job 1 has just
 // refilled the list) and 7 (mode).
-struct MainStub final : shell::JobTarget {
-    void DoJob() override
+struct MainStub final : shell::JobsOf<shell::MainJob> {
+    void DoJob(shell::MainJob job, const shell::JobParam&) override
     {
-        const auto& head = shell::jobQueue().head();
-        jobs.push_back(head.subno);
-        if (head.subno == 1) {
+        jobs.push_back(static_cast<int>(job));
+        if (job == shell::MainJob::RescanAll) {
             shell::removeAllTransducers();
             shell::scanUntilPassEnds();
         }
-        if (head.subno == 6)
+        if (job == shell::MainJob::ScanUnlessRefilled)
             shell::scanUnlessRefilled();
     }
     std::string name() const override { return "MainF"; }
@@ -81,12 +80,12 @@ struct MainStub final : shell::JobTarget {
 
 // What the program's wiring does, with the main window and the program's end recorded.
 struct Host final : testing_support::OwnerServerHost, testing_support::QuietServerView {
-    Host(shell::JobTarget& m, editor::EditorNodeWindowFactory& f) : OwnerServerHost(f), main(m) {}
+    Host(shell::JobsOf<shell::MainJob>& m, editor::EditorNodeWindowFactory& f) : OwnerServerHost(f), main(m) {}
 
     bool mainWindowVisible() override { return mainVisible; }
     void setMainWindowVisible(bool v) override { mainVisible = v; }
     bool amplifierLinkChosen() override { return amplifierLink; }
-    void postMainJob(shell::MainJob job, int param) override { shell::jobQueue().Insert_In_JobQue(main, job, 0LL); }
+    void postMainJob(shell::MainJob job, int param) override { shell::jobQueue().Insert_In_JobQue(main, job, static_cast<long long>(param)); }
     void endProgram() override { ++ended; }
     void pollTimerChanged(bool enabled, int intervalMs) override
     {
@@ -110,7 +109,7 @@ struct Host final : testing_support::OwnerServerHost, testing_support::QuietServ
     void setAllowROMprg(bool allow) override { generator.allowROMprg = allow; }
     bool DO_PrgDevice(const std::string& id) override { return generator.DO_PrgDevice(id); }
 
-    shell::JobTarget& main;
+    shell::JobsOf<shell::MainJob>& main;
     editor::NodeListModel generator;
     bool mainVisible = true;
     bool amplifierLink = false;

@@ -4,6 +4,7 @@
 // that go; ticks and runs that must not nest. Timers run on virtual time as Qt fires them.
 
 #include "shell/jobs/jobqueue.h"
+#include "tests/support/testjob.h"
 #include "tests/support/virtualservices.h"
 #include "tests/support/virtualtimers.h"
 
@@ -20,18 +21,20 @@ namespace {
 
 using namespace std::chrono_literals;
 using shell::jobQueue;
+using testing_support::testJob;
+using testing_support::TestJob;
 using testing_support::VirtualTimers;
 
 // Records every job it runs; onJob does the job's work.
-class Target final : public shell::JobTarget {
+class Target final : public shell::JobsOf<TestJob> {
 public:
     Target(std::string n, std::vector<std::string>& log, int& depth, int& maxDepth)
         : name_(std::move(n)), log_(log), depth_(depth), maxDepth_(maxDepth)
     {
     }
-    void DoJob() override
+    void DoJob(TestJob job, const shell::JobParam&) override
     {
-        const int subno = jobQueue().head().subno;
+        const int subno = static_cast<int>(job);
         ++depth_;
         maxDepth_ = std::max(maxDepth_, depth_);
         log_.push_back(name_ + ":" + std::to_string(subno));
@@ -109,7 +112,7 @@ struct QueueLoop : testing_support::VirtualServices {
         targets.push_back(std::make_unique<Target>(n, log, depth, maxDepth));
         return *targets.back();
     }
-    void post(Target& t, int subno) { jobQueue().Insert_In_JobQue(t, subno, 0LL); }
+    void post(Target& t, int subno) { jobQueue().Insert_In_JobQue(t, testJob(subno), 0LL); }
     long elapsedMs() const { return static_cast<long>(clock.elapsed().count() / 1000); }
     // Runs the event loop until the log holds n entries and the queue is at rest.
     bool runUntilLogged(std::size_t n, std::chrono::milliseconds limit = 10s)
@@ -411,13 +414,13 @@ TEST(JobOrder, ATargetDestroyedInsideItsOwnJobIsNotRefreshed)
 {
     QueueLoop l(true);
     auto& a = l.target("A");
-    struct Suicidal final : shell::JobTarget {
+    struct Suicidal final : shell::JobsOf<TestJob> {
         std::unique_ptr<Suicidal>* owner = nullptr;
         std::vector<std::string>* log = nullptr;
         bool refreshed = false;
-        void DoJob() override
+        void DoJob(TestJob job, const shell::JobParam&) override
         {
-            log->push_back("Suicidal:" + std::to_string(jobQueue().head().subno));
+            log->push_back("Suicidal:" + std::to_string(static_cast<int>(job)));
             owner->reset();  // nothing of this object is touched after this line
         }
         void Refresh() override { log->push_back("refreshed a destroyed target"); }
@@ -428,8 +431,8 @@ TEST(JobOrder, ATargetDestroyedInsideItsOwnJobIsNotRefreshed)
     s->log = &l.log;
     Suicidal* sp = s.get();
     l.timers.singleShot(100ms, [&, sp] {
-        jobQueue().Insert_In_JobQue(*sp, 1, 0LL);
-        jobQueue().Insert_In_JobQue(*sp, 2, 0LL);
+        jobQueue().Insert_In_JobQue(*sp, testJob(1), 0LL);
+        jobQueue().Insert_In_JobQue(*sp, testJob(2), 0LL);
         l.post(a, 1);
     });
     ASSERT_TRUE(l.runUntilLogged(2, 900ms));

@@ -67,7 +67,6 @@ struct PlainNodeWindow final : shell::NodeWindow {
     void Inititiate(int) override {}
     void reqShow() override {}
     bool Visible() const override { return false; }
-    void DoJob() override {}
     std::string name() const override { return kind; }
 };
 

@@ -1,4 +1,5 @@
 #include "tests/shell/mainwindow/mainffixture.h"
+#include "tests/support/testjob.h"
 
 #include <QMenu>
 #include <QRadioButton>
@@ -19,8 +20,8 @@ TEST_F(MainFJobsTest, UnknownJobNumbersShowAPlainMessage)
 {
     formLoad();
     auto& q = shell::jobQueue();
-    q.Insert_In_JobQue(*main, 0, 0LL);
-    q.Insert_In_JobQue(*main, 10, 0LL);
+    q.Insert_In_JobQue(*main, static_cast<shell::MainJob>(0), 0LL);
+    q.Insert_In_JobQue(*main, static_cast<shell::MainJob>(10), 0LL);
     tick();
     ASSERT_EQ(box.shown.size(), 2u);
     for (const auto& m : box.shown) {
@@ -83,7 +84,7 @@ TEST_F(MainFJobsTest, AFailingJobIsRemovedAndReportedOnce)
     main->iface().modes.Set_PIO_fam12 = [](const std::string&, bool, bool) {
         throw std::runtime_error("switch node did not answer");
     };
-    shell::jobQueue().Insert_In_JobQue(*main, 2, 1LL);
+    shell::jobQueue().Insert_In_JobQue(*main, shell::MainJob::SetCommMode, 1LL);
     tick();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_NE(box.shown[0].prompt.find("switch node did not answer"), std::string::npos);
@@ -139,7 +140,7 @@ TEST_F(MainFJobsTest, LoadWithTheDemoAdaptorShowsTheSoundControls)
 
 TEST_F(MainFJobsTest, UnloadTEDSHidesTheWindowAndDropsItsJobs)
 {
-    struct Window final : shell::NodeWindow {
+    struct Window final : shell::JobsOf<testing_support::TestJob, shell::NodeWindow> {
         bool* hidden;
         bool* destroyed;
         int* jobs;
@@ -148,15 +149,16 @@ TEST_F(MainFJobsTest, UnloadTEDSHidesTheWindowAndDropsItsJobs)
         void Inititiate(int) override {}
         void reqShow() override {}
         bool Visible() const override { return !*hidden; }
-        void DoJob() override { ++*jobs; }
+        void DoJob(testing_support::TestJob, const shell::JobParam&) override { ++*jobs; }
         std::string name() const override { return "TedsF"; }
         void onUnload() override { *hidden = true; }
     };
     bool hidden = false, destroyed = false;
     int jobs = 0;
     formLoad();
-    std::unique_ptr<shell::NodeWindow> w = std::make_unique<Window>(&hidden, &destroyed, &jobs);
-    shell::jobQueue().Insert_In_JobQue(*w, 1, 0LL);
+    auto window = std::make_unique<Window>(&hidden, &destroyed, &jobs);
+    shell::jobQueue().Insert_In_JobQue(*window, testing_support::testJob(1), 0LL);
+    std::unique_ptr<shell::NodeWindow> w = std::move(window);
     main->UnloadTEDS(w);
     EXPECT_EQ(w, nullptr);
     EXPECT_TRUE(hidden);
@@ -196,7 +198,7 @@ TEST_F(MainFJobsTest, ModeJobsFromOtherWindows)
 {
     formLoad();
     auto& q = shell::jobQueue();
-    q.Insert_In_JobQue(*main, 7, 2LL);
+    q.Insert_In_JobQue(*main, shell::MainJob::SetCommModeOptions, 2LL);
     tick();
     EXPECT_TRUE(main->ModeO[2]->isChecked());
     EXPECT_EQ(shell::ifaceState().CommMode, shell::kModeAnalog);
@@ -208,7 +210,7 @@ TEST_F(MainFJobsTest, JobOneCallsTheNodeListGeneratorsUpdate)
     formLoad();
     int updates = 0;
     main->UpdateNodes = [&updates] { ++updates; };
-    shell::jobQueue().Insert_In_JobQue(*main, 1, 0LL);
+    shell::jobQueue().Insert_In_JobQue(*main, shell::MainJob::RescanAll, 0LL);
     tick();
     EXPECT_EQ(updates, 1);
 }

@@ -105,12 +105,12 @@ TEST_F(MainFScanTest, PausedScansOnlyInsideJobs)
     main->Form_KeyDown(116, 0);
     tick();
     EXPECT_EQ(topLevelItems(), 0);
-    shell::jobQueue().Insert_In_JobQue(*main, 6, 0LL);
+    shell::jobQueue().Insert_In_JobQue(*main, shell::MainJob::ScanUnlessRefilled, 0LL);
     tick();
     EXPECT_EQ(topLevelItems(), 2);
     // Job 1 drops every node and scans again: new items for the same nodes.
     const QTreeWidgetItem* before = main->TRTreeView->topLevelItem(0);
-    shell::jobQueue().Insert_In_JobQue(*main, 1, 0LL);
+    shell::jobQueue().Insert_In_JobQue(*main, shell::MainJob::RescanAll, 0LL);
     tick();
     EXPECT_EQ(topLevelItems(), 2);
     EXPECT_NE(main->TRTreeView->topLevelItem(0), before);

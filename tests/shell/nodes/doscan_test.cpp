@@ -250,7 +250,7 @@ TEST_F(Doscan, TheTickScansThenRunsTheJobsAndDropsThoseOfRemovedWindows)
     FakeWindow* w = window(0);
     list()[0].lives = 1;
     bus.unplug(id);
-    q.Insert_In_JobQue(*w, 3, 0LL);
+    q.Insert_In_JobQue(*w, testing_support::testJob(3), 0LL);
     q.tick();
     EXPECT_TRUE(list().empty());
     EXPECT_EQ(factory.counters.jobs, 0);
@@ -264,8 +264,8 @@ TEST_F(Doscan, TheTickScansThenRunsTheJobsAndDropsThoseOfRemovedWindows)
 
 TEST_F(Doscan, AWindowRemovedDuringATickIsKeptUntilTheTickEnds)
 {
-    struct Remover final : shell::JobTarget {
-        void DoJob() override
+    struct Remover final : shell::JobsOf<testing_support::TestJob> {
+        void DoJob(testing_support::TestJob, const shell::JobParam&) override
         {
             shell::Remove_transducer(id);
             // The window is not destroyed while the tick runs.
@@ -278,8 +278,8 @@ TEST_F(Doscan, AWindowRemovedDuringATickIsKeptUntilTheTickEnds)
     remover.id = nodeId(0x2D, 1);
     add(remover.id, 0x2D);
     auto& q = shell::jobQueue();
-    q.Insert_In_JobQue(remover, 1);
-    q.Insert_In_JobQue(*window(0), 2);  // queued behind: dropped
+    q.Insert_In_JobQue(remover, testing_support::testJob(1));
+    q.Insert_In_JobQue(*window(0), testing_support::testJob(2));  // queued behind: dropped
     q.tick();
     EXPECT_TRUE(remover.kept);
     EXPECT_EQ(factory.counters.jobs, 0);

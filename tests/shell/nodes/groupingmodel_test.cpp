@@ -64,7 +64,6 @@ struct FakeTeds final : NodeWindow {
     std::string id;
     Memory buf;  // what the window read
     bool shown = false;
-    void DoJob() override {}
     std::string name() const override { return "TedsF"; }
     void Inititiate(int index) override
     {
@@ -105,7 +104,6 @@ struct FakeTeds final : NodeWindow {
 };
 
 struct FakePlain final : NodeWindow {
-    void DoJob() override {}
     std::string name() const override { return "Not_SupportedF"; }
     void Inititiate(int) override {}
     void reqShow() override {}

@@ -19,7 +19,6 @@ public:
     void Inititiate(int index, std::int32_t& state) override { state = memoryState; }
     void reqShow() override { log_.push_back("TedsF reqShow"); }
     bool Visible() const override { return false; }
-    void DoJob() override {}
     std::string name() const override { return "TedsF"; }
     void ShowUnknownTemplate() override { log_.push_back("shared ShowUnknownTemplate"); }
     void CreateNewTEDS(shell::NodeWindow& obj, const std::string& idText) override

@@ -235,12 +235,7 @@ TEST_F(MinimalWindows, FunctionWindowsShowTheirNode)
     EXPECT_EQ(th->LblTemp_C->text(), QString::fromUtf8("25.0\u00b0C"));
     EXPECT_EQ(th->LblTemp_F->text(), QString::fromUtf8("77.0\u00b0F"));
 
-    // Unknown jobs answer with the window's own message; removal hides the window.
-    th->DoJob();
-    ns->DoJob();
-    ASSERT_EQ(box.shown.size(), 2u);
-    EXPECT_EQ(box.shown[0].prompt, "No such job in TemperatureF");
-    EXPECT_EQ(box.shown[1].prompt, "No such job in Not_SupportedF");
+    // Removal hides the window.
     shell::Remove_transducer("0500000000000028");
     EXPECT_FALSE(ns->Visible());
     EXPECT_EQ(shell::collectDeferred(), 1);

@@ -215,7 +215,7 @@ TEST_F(SwitchWindow, ReadShowsTheSensedLevelsAndAFailedReadChangesNothing)
     runJobs();
     // The outside world pulls B low: the read shows it and writes it as the new output.
     sim->setInputLevels(true, false);
-    shell::jobQueue().Insert_In_JobQue(w, 0, 0LL);
+    shell::jobQueue().Insert_In_JobQue(w, shell::SwitchModel::Job::Read, 0LL);
     shell::jobQueue().tick();
     EXPECT_EQ(m.SW_A, "1");
     EXPECT_EQ(m.SW_B, "0");
@@ -225,7 +225,7 @@ TEST_F(SwitchWindow, ReadShowsTheSensedLevelsAndAFailedReadChangesNothing)
     // The node gone: the read fails, captions and position stay, nothing is written.
     auto node = net->removeNode(*RomCode::fromNodeId(kSwitch));
     trace.lines.clear();
-    shell::jobQueue().Insert_In_JobQue(w, 0, 0LL);
+    shell::jobQueue().Insert_In_JobQue(w, shell::SwitchModel::Job::Read, 0LL);
     shell::jobQueue().tick();
     EXPECT_EQ(m.SW_A, "1");
     EXPECT_EQ(m.SW_B, "0");
@@ -341,7 +341,7 @@ TEST_F(SwitchWindow, StatusPowerUpAndUnknownJobs)
     EXPECT_EQ(box.shown[1].prompt.rfind("Status on family 12 is:", 0), 0u);
 
     box.clear();
-    shell::jobQueue().Insert_In_JobQue(w, 5, 0LL);
+    shell::jobQueue().Insert_In_JobQue(w, static_cast<shell::SwitchModel::Job>(5), 0LL);
     runJobs();
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].prompt, "No such job in switchF");
@@ -368,7 +368,7 @@ TEST_F(SwitchWindow, NoTedsWindowSwitchesToBitSwitchesAfterTheSecondTry)
     auto& m = w.model();
     runJobs();
     EXPECT_FALSE(m.mnuMode[1]);
-    shell::jobQueue().Insert_In_JobQue(w, 4, 0LL);
+    shell::jobQueue().Insert_In_JobQue(w, shell::SwitchModel::Job::TedsInfo, 0LL);
     runJobs();
     EXPECT_TRUE(m.mnuMode[1]);
     EXPECT_TRUE(m.DIP_SwitchVisible);
