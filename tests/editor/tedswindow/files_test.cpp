@@ -49,7 +49,6 @@ class TedsFiles : public TedsWindowTest {
 protected:
     TedsFiles()
     {
-        editor::setTedsNeighbours(&fileMenu);
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
         loadDemo();
         scan();
@@ -68,6 +67,7 @@ protected:
     }
 
     FileMenu fileMenu;
+    platform::ScopedHook<editor::TedsNeighbours*> fileMenuHook{&editor::setTedsNeighbours, &fileMenu, &neighbours};
     testing_support::TempDir dir;
     testing_support::ScriptedFileDialogs dialogs;
 };
@@ -361,8 +361,8 @@ using namespace teds_test;
 
 class TedsReportFiles : public TedsFiles {
 protected:
-    TedsReportFiles() { editor::setReportClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); }); }
-    ~TedsReportFiles() override { editor::setReportClock(nullptr); }
+    platform::ScopedHook<std::function<QDateTime()>> reportClock{
+        &editor::setReportClock, [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); }};
     testing_support::ScriptedPrinter printer;
 };
 
