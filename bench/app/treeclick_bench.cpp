@@ -19,6 +19,7 @@
 #include "editor/model/templatematcher.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
 #include "platform/base/clock.h"
+#include "platform/base/scopedhook.h"
 #include "platform/qt/qtservices.h"
 #include "shell/iface/iface.h"
 #include "shell/mainwindow/mainf.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     });
     QApplication qapp(argc, argv);
-    platform::setEventPump(platform::qtEventPump());
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, platform::qtEventPump()};
     const fs::path dir = fs::temp_directory_path() / ("tedsmith-click-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     auto& core = core::coreState();
@@ -175,7 +176,6 @@ int main(int argc, char** argv)
         shell::destroyDeferredNow();
     }
     windows.releaseShared();
-    platform::setEventPump(nullptr);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return rc;

@@ -5,6 +5,7 @@
 #include "app/starting.h"
 #include "core/base/message.h"
 #include "platform/base/clock.h"
+#include "platform/base/scopedhook.h"
 #include "platform/qt/qtservices.h"
 
 #include <QApplication>
@@ -40,7 +41,7 @@ double share(const std::function<void()>& wait, double& wallSeconds)
 int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
-    platform::setEventPump(platform::qtEventPump());
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, platform::qtEventPump()};
     int failures = 0;
     auto report = [&failures](const char* name, double percent, double wall) {
         const bool over = percent >= 2.0;
@@ -62,6 +63,5 @@ int main(int argc, char** argv)
         },
         splashWall);
     report("splash until 2000 ms (DelayUntil)", splash, splashWall);
-    platform::setEventPump(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "device/memimage/hexbytes.h"
 #include "device/onewire/mlanreply.h"
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/scopedhook.h"
 #include "sim/serial/memoryserialport.h"
 
 #include <chrono>
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device::resetTransportState();
     platform::MemorySerialPort port(&far);
     port.setPortOpen(true);
-    device::setPeloxPort(&port);
+    platform::ScopedHook<platform::SerialPort*> portHook{&device::setPeloxPort, &port};
     std::string answer;
     device::Pelox_Assign_Address(1, &answer);
     device::deviceState().SelectedAmplifier = 1;
@@ -86,6 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     device::Pelox_Send("Err?");
     device::Pelox_Receive(200);
     device::Pelox_Receive_Count(4, 100);
-    device::setPeloxPort(nullptr);
     return 0;
 }

@@ -20,7 +20,9 @@ namespace {
 
 struct Environment {
     platform::ScriptedMessageBox box;
+    platform::ScopedMessageBox scopedBox{box};
     platform::VirtualClock clock;
+    platform::ScopedClock scopedClock{clock};
     fs::path folder;
 
     Environment()
@@ -32,13 +34,9 @@ struct Environment {
         }
         folder = pattern;
         fs::copy_file(fs::path(TS_DATA_DIR) / "TagList.xdl", folder / "TagList.xdl");
-        platform::setMessageBox(&box);
-        platform::setClock(&clock);
     }
     ~Environment()
     {
-        platform::setMessageBox(nullptr);
-        platform::setClock(nullptr);
         std::error_code ec;
         fs::remove_all(folder, ec);
     }

@@ -10,6 +10,7 @@
 #include "tests/support/quietserverview.h"
 
 #include "core/base/message.h"
+#include "platform/base/scopedhook.h"
 #include "server/engine/requestengine.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/nodes/nodelist.h"
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.loaded = true;
     engine.T_block_Server = 1;
     engine.nowText = [] { return std::string("NOW"); };
-    core::setMessageSuppressor(&engine);
+    platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     const std::string request = input.empty() ? std::string() : input.substr(1);
     const fs::path req = engine.file(server::kRequestFile);
     switch ((kind >> 1) & 3) {
@@ -120,7 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(kept == "outside\r\n", "nothing outside the working folder is written");
     fuzz::check(fs::symlink_status(engine.file(server::kResponseFile)).type() != fs::file_type::symlink,
                 "the response is never written through a link");
-    core::setMessageSuppressor(nullptr);
     q.reset();
     return 0;
 }

@@ -6,10 +6,4 @@ namespace shell {
 
 std::unique_ptr<NodeWindow> MinimalNodeWindowFactory::NewTedsF() { return std::make_unique<MinimalTedsF>(); }
 
-void installMinimalNodeWindows()
-{
-    static MinimalNodeWindowFactory factory;
-    setNodeWindowFactory(&factory);
-}
-
 } // namespace shell

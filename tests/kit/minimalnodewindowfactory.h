@@ -11,7 +11,4 @@ public:
     std::unique_ptr<NodeWindow> NewTedsF() override;
 };
 
-// Registers one MinimalNodeWindowFactory as the program's node-window factory.
-void installMinimalNodeWindows();
-
 } // namespace shell

@@ -7,15 +7,13 @@ namespace testing_support {
 
 using platform::Micros;
 
-VirtualTimers::VirtualTimers(platform::VirtualClock& clock, Micros turnCost) : clock_(clock), turnCost_(turnCost)
+VirtualTimers::VirtualTimers(platform::VirtualClock& clock, Micros turnCost)
+    : clock_(clock), turnCost_(turnCost), pump_(&platform::setEventPump, [this](platform::Millis) {
+          clock_.advance(turnCost_);
+          turn();
+      })
 {
-    platform::setEventPump([this](platform::Millis) {
-        clock_.advance(turnCost_);
-        turn();
-    });
 }
-
-VirtualTimers::~VirtualTimers() { platform::setEventPump(nullptr); }
 
 int VirtualTimers::start(platform::Millis interval, std::function<void()> handler,
                          std::optional<platform::TimePoint> firstDue)

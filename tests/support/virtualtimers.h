@@ -8,6 +8,7 @@
 // between two event polls of a scan step would.
 
 #include "platform/base/clock.h"
+#include "platform/base/scopedhook.h"
 #include "tests/kit/virtualclock.h"
 
 #include <functional>
@@ -19,7 +20,6 @@ namespace testing_support {
 class VirtualTimers {
 public:
     VirtualTimers(platform::VirtualClock& clock, platform::Micros turnCost);
-    ~VirtualTimers();
     VirtualTimers(const VirtualTimers&) = delete;
     VirtualTimers& operator=(const VirtualTimers&) = delete;
 
@@ -57,6 +57,7 @@ private:
     platform::Micros turnCost_;
     std::vector<Timer> timers_;  // in start order
     int nextId_ = 1;
+    platform::ScopedHook<platform::EventPump> pump_;  // last: unregistered before the timers go
 };
 
 } // namespace testing_support

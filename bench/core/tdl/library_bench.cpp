@@ -16,6 +16,7 @@
 #include "core/tdl/tdlstate.h"
 #include "core/tdl/templateparser.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "platform/qt/qtservices.h"
 #include "shell/mainwindow/mainf.h"
 #include "tests/kit/scriptedmessagebox.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
 
     {
         QApplication qapp(argc, argv);
-        platform::setEventPump(platform::qtEventPump());
+        platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, platform::qtEventPump()};
         app::LibraryGate gate;
         platform::ScopedHook<core::SaveValidationGate*> gateHook(&core::setSaveValidationGate, &gate);
         core::resetCoreState();
@@ -174,7 +175,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "start-up: splash gone at %.1f ms, main window %.1f ms of CPU later\n", splash, after);
         ok = ok && fast;
         ui.main.reset();
-        platform::setEventPump(nullptr);
     }
     for (const auto& m : box.shown)
         std::fprintf(stderr, "message: %s\n", m.prompt.c_str());

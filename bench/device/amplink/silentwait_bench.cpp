@@ -3,6 +3,7 @@
 // sleep: the waiting thread may use at most 2 % of the wall time.
 
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/scopedhook.h"
 #include "platform/qt/qtservices.h"
 #include "platform/serial/termiosserialport.h"
 #include "sim/amplifier/amplifierptyserver.h"
@@ -38,7 +39,7 @@ double processCpuSeconds()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    platform::setEventPump(platform::qtEventPump());
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, platform::qtEventPump()};
 
     platform::sim::AmplifierSimConfig config;
     config.amplifiers[0].silent = true;
@@ -59,18 +60,19 @@ int main(int argc, char** argv)
         serving.join();
         return 1;
     }
-    device::setPeloxPort(&port);
-
-    const auto wall0 = std::chrono::steady_clock::now();
-    const double thread0 = threadCpuSeconds();
-    const double process0 = processCpuSeconds();
-    device::Pelox_Send("PELOX01 Iden?");
-    const std::string reply = device::Pelox_Receive(10000);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const double thread = threadCpuSeconds() - thread0;
-    const double process = processCpuSeconds() - process0;
-
-    device::setPeloxPort(nullptr);
+    std::string reply;
+    double wall = 0, thread = 0, process = 0;
+    {
+        platform::ScopedHook<platform::SerialPort*> portHook{&device::setPeloxPort, &port};
+        const auto wall0 = std::chrono::steady_clock::now();
+        const double thread0 = threadCpuSeconds();
+        const double process0 = processCpuSeconds();
+        device::Pelox_Send("PELOX01 Iden?");
+        reply = device::Pelox_Receive(10000);
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        thread = threadCpuSeconds() - thread0;
+        process = processCpuSeconds() - process0;
+    }
     port.setPortOpen(false);
     stop = true;
     serving.join();

@@ -15,6 +15,7 @@
 // faster than the nodes (the simulated search is not linear), the program's may grow as
 // much, times 1.2.
 
+#include "app/nodewiring.h"
 #include "device/drivers/driverstate.h"
 #include "core/base/corestate.h"
 #include "device/base/devicestate.h"
@@ -22,6 +23,7 @@
 #include "device/onewire/session.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "sim/onewire/simbackend.h"
 #include "platform/onewire/tmex.h"
 #include "sim/onewire/simnetwork.h"
@@ -101,24 +103,15 @@ public:
         widget_.resize(400, 600);
         widget_.show();
         view_.attach(&widget_);
-        shell::setNodeHost(&host_);
-        shell::installMinimalNodeWindows();
-        device::setDriverNodeList(&shell::driverNodeList());
-        shell::setCollectScheduler([](int) {});
         auto& q = shell::jobQueue();
         q.reset();
         q.StartJobQue();
-        q.isScanning = [] { return true; };
-        shell::jobQueue().scanStep = shell::scanOneStep;
     }
     ~Bench()
     {
         shell::jobQueue().reset();
         shell::releaseAllNodes();
         view_.attach(nullptr);
-        shell::setNodeHost(nullptr);
-        shell::setNodeWindowFactory(nullptr);
-        shell::setCollectScheduler(nullptr);
         platform::resetTmex();
     }
 
@@ -226,6 +219,13 @@ private:
     QTreeWidget widget_;
     shell::NodeTreeView view_;
     Host host_;
+    shell::MinimalNodeWindowFactory windows_;
+    // As the program registers the node machinery, scanning on every tick.
+    app::NodeWiring wiring_{{.windows = &windows_,
+                             .host = &host_,
+                             .collect = [](int) {},
+                             .isScanning = [] { return true; },
+                             .scanStep = shell::scanOneStep}};
 };
 
 } // namespace
@@ -233,7 +233,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    platform::setEventPump(platform::qtEventPump());
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, platform::qtEventPump()};
     core::resetCoreState();
     std::map<int, Bench::Result> results;
     {
@@ -251,7 +251,6 @@ int main(int argc, char** argv)
             std::printf("%-46s %4d nodes  CPU %8.2f ms  (%.3f ms a node; device layer and network alone %.2f ms)\n",
                         "steady scan pass", n, results[n].scanMs, results[n].scanMs / n, results[n].searchMs);
     }
-    platform::setEventPump(nullptr);
     const double perNode100 = results[100].firstMs / 100, perNode1000 = results[1000].firstMs / 1000;
     const double discovery = perNode1000 / perNode100;
     const bool linear = discovery <= 1.2;

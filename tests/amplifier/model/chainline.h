@@ -7,6 +7,7 @@
 
 #include "amplifier/model/peloxmodel.h"
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/scopedhook.h"
 #include "platform/serial/termiosserialport.h"
 #include "sim/amplifier/amplifierptyserver.h"
 #include "sim/amplifier/amplifiersimconfig.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,13 +96,13 @@ public:
             line_->add(r);
         port_.attach(line_.get());
         ASSERT_TRUE(port_.setPortOpen(true));
-        device::setPeloxPort(&port_);
+        if (!portHook_)
+            portHook_.emplace(&device::setPeloxPort, &port_);
     }
     // The chain, once nothing runs on the far end any more.
     AmplifierChain& chain() { return *chain_; }
     platform::FaultLine& line() { return *line_; }
     void stop() {}
-    ~MemoryLine() { device::setPeloxPort(nullptr); }
 
     std::vector<platform::FaultLine::Rule> faults;
 
@@ -110,6 +112,7 @@ private:
     platform::MemorySerialPort port_;
     std::unique_ptr<AmplifierChain> chain_;
     std::unique_ptr<platform::FaultLine> line_;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook_;  // from the first start
 };
 
 class PtyLine {
@@ -132,7 +135,8 @@ public:
         thread_ = std::thread([this] { server_->serve(stop_); });
         port_.setDevicePath(server_->slavePath());
         ASSERT_TRUE(port_.setPortOpen(true)) << port_.lastError();
-        device::setPeloxPort(&port_);
+        if (!portHook_)
+            portHook_.emplace(&device::setPeloxPort, &port_);
     }
     AmplifierChain& chain()
     {
@@ -147,7 +151,7 @@ public:
     }
     ~PtyLine()
     {
-        device::setPeloxPort(nullptr);
+        portHook_.reset();
         port_.setPortOpen(false);
         stop();
     }
@@ -161,6 +165,7 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
     platform::TermiosSerialPort port_;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook_;  // from the first start
 };
 
 } // namespace chain_line

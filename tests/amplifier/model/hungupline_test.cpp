@@ -47,12 +47,10 @@ protected:
     {
         shell::jobQueue().StartJobQue();
         device::deviceState().InterfaceType = device::InterfaceType::AmplifierLink;
-        platform::setEventPump([this](platform::Millis) { ++waits; });
     }
     ~HungUpLine() override
     {
         clock().removeObserver(observer);
-        platform::setEventPump({});
         shell::jobQueue().reset();
         shell::resetNodesState();
         shell::collectDeferred();
@@ -96,6 +94,7 @@ protected:
     core::MemoryTrace trace;
     core::ScopedTrace tracing{trace, true};
     long waits = 0;
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, [this](platform::Millis) { ++waits; }};
     int observer = 0;
     std::optional<platform::TimePoint> hungAt;
 };

@@ -42,19 +42,11 @@ protected:
         chain = std::make_unique<AmplifierChain>(c);
         line = std::make_unique<platform::FaultLine>(*chain);
         server = std::make_unique<AmplifierPtyServer>(*line);
-        platform::setEventPump([this](platform::Millis maxWait) {
-            if (++waits > kSpinning)
-                throw std::runtime_error("the wait spins");
-            if (maxWait.count() > 0)
-                std::this_thread::sleep_for(maxWait);
-        });
     }
     ~PulledAdapter() override
     {
-        device::setPeloxPort(nullptr);
         port.setPortOpen(false);
         halt();
-        platform::setEventPump({});
         unsetenv("TEDSMITH_COM7");
     }
     // A new pseudo-terminal, named by TEDSMITH_COM7.
@@ -87,6 +79,12 @@ protected:
     core::MemoryTrace trace;
     core::ScopedTrace tracing{trace, true};
     long waits = 0;
+    platform::ScopedHook<platform::EventPump> pump{&platform::setEventPump, [this](platform::Millis maxWait) {
+                                                       if (++waits > kSpinning)
+                                                           throw std::runtime_error("the wait spins");
+                                                       if (maxWait.count() > 0)
+                                                           std::this_thread::sleep_for(maxWait);
+                                                   }};
 };
 
 TEST_F(PulledAdapter, HangUpMidReplyEndsTheReadAndTheNextReadOpensThePortAgain)
@@ -100,7 +98,7 @@ TEST_F(PulledAdapter, HangUpMidReplyEndsTheReadAndTheNextReadOpensThePortAgain)
     plugIn();
     port.setCommPort(7);
     ASSERT_TRUE(port.setPortOpen(true)) << port.lastError();
-    device::setPeloxPort(&port);
+    platform::ScopedHook<platform::SerialPort*> portHook{&device::setPeloxPort, &port};
 
     model.ReadPeloxConfig();
     const long firstRead = waits;

@@ -11,6 +11,7 @@
 #include "amplifier/model/peloxmodel.h"
 #include "amplifier/peloxf/peloxf.h"
 #include "app/nodewiring.h"
+#include "platform/base/scopedhook.h"
 #include "app/resetallstate.h"
 #include "core/base/corestate.h"
 #include "core/base/trace.h"
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -76,21 +78,21 @@ protected:
         EXPECT_TRUE(chain->loadNetworks(error)) << error;
         port.attach(chain.get());
         EXPECT_TRUE(port.setPortOpen(true));
-        device::setPeloxPort(&port);
+        portHook.emplace(&device::setPeloxPort, &port);
         device::deviceState().InterfaceType = device::InterfaceType::AmplifierLink;
 
-        shell::setAmplifierWindow(&host);
+        amplifierHook.emplace(&shell::setAmplifierWindow, &host);
         shell::amplifierWindow().show();
         runJobs();
     }
     ~AmplifierTeds() override
     {
         shell::amplifierWindow().unload();
-        shell::setAmplifierWindow(nullptr);
+        amplifierHook.reset();
         // The node windows go while the factory and the hooks are still there.
         testing_support::releaseNodeWindows();
         factory.releaseShared();
-        device::setPeloxPort(nullptr);
+        portHook.reset();
         app::resetAllState();
     }
 
@@ -131,6 +133,8 @@ protected:
     app::AmplifierWindowHost host;
     std::unique_ptr<platform::sim::AmplifierChain> chain;
     platform::MemorySerialPort port;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook;
+    std::optional<platform::ScopedHook<shell::AmplifierWindow*>> amplifierHook;
     std::size_t heardBefore = 0;
 };
 

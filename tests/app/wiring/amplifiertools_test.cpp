@@ -14,6 +14,7 @@
 #include "core/tdl/tdlstate.h"
 #include "device/base/devicestate.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "shell/jobs/jobqueue.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/support/freshstate.h"
@@ -78,7 +79,7 @@ TEST(AmplifierToolsHost, DownloadWindowIsModalFromJob7AndReleased)
     q.StartJobQue();
 
     app::AmplifierWindowHost host;
-    shell::setAmplifierWindow(&host);
+    platform::ScopedHook<shell::AmplifierWindow*> amplifierHook{&shell::setAmplifierWindow, &host};
     shell::amplifierWindow().show();
     q.reset();
     q.StartJobQue();
@@ -103,7 +104,6 @@ TEST(AmplifierToolsHost, DownloadWindowIsModalFromJob7AndReleased)
     EXPECT_EQ(box.prompts(), std::vector<std::string>{"No templates applies !, please exit"});
 
     shell::amplifierWindow().unload();
-    shell::setAmplifierWindow(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "amplifier/peloxf/peloxf.h"
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/scopedhook.h"
 #include "shell/jobs/jobqueue.h"
 #include "sim/serial/memoryserialport.h"
 #include "tests/kit/virtualclock.h"
@@ -29,13 +30,13 @@ TEST(AmplifierWindowHost, ShowLoadsOnceUnloadReleasesWithItsJobs)
     Recorder far;
     platform::MemorySerialPort port(&far);
     ASSERT_TRUE(port.setPortOpen(true));
-    device::setPeloxPort(&port);
+    platform::ScopedHook<platform::SerialPort*> portHook{&device::setPeloxPort, &port};
     auto& q = shell::jobQueue();
     q.reset();
     q.StartJobQue();
 
     app::AmplifierWindowHost host;
-    shell::setAmplifierWindow(&host);
+    platform::ScopedHook<shell::AmplifierWindow*> amplifierHook{&shell::setAmplifierWindow, &host};
     shell::amplifierWindow().show();
     ASSERT_NE(host.window(), nullptr);
     EXPECT_TRUE(host.window()->isVisible());
@@ -51,8 +52,6 @@ TEST(AmplifierWindowHost, ShowLoadsOnceUnloadReleasesWithItsJobs)
     shell::amplifierWindow().unload();
     EXPECT_EQ(host.window(), nullptr);
     EXPECT_EQ(q.head().target(), nullptr); // the queued read goes with the window
-    shell::setAmplifierWindow(nullptr);
-    device::setPeloxPort(nullptr);
     q.reset();
 }
 

@@ -46,11 +46,7 @@ protected:
         testing_support::ensureApplication();
         qApp->installEventFilter(shell::newHelpKeyFilter(qApp));
     }
-    HelpKeys()
-    {
-        core::coreState().ProgramFolder = testing_support::dataDir();
-        shell::setHelpOpener(nullptr);
-    }
+    HelpKeys() { core::coreState().ProgramFolder = testing_support::dataDir(); }
     ~HelpKeys() override { shell::releaseHelpWindow(); }
     static void loadLibrary()
     {

@@ -88,7 +88,6 @@ protected:
     }
     ~KeptEdits() override
     {
-        core::setMessageSuppressor(nullptr);
         shell::jobQueue().reset();
         shell::releaseAllNodes();
         shell::collectDeferred();
@@ -487,7 +486,7 @@ TEST_F(KeptEdits, QuietModeKeepsEverything)
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711");
     Quiet quiet;
-    core::setMessageSuppressor(&quiet);
+    platform::ScopedHook<core::MessageSuppressor*> quietHook{&core::setMessageSuppressor, &quiet};
     pressF5();
     ASSERT_EQ(keptWith("Serial number", "4711").size(), 1u);
 
@@ -512,7 +511,6 @@ protected:
         setting("T-block server EditorVisible", "1");
         setting("T-block pooltime", "0.1");
     }
-    ~KeptEditsServed() override { shell::setRequestServerWindow(&server); }
 
     // One request, served to its end (the ack file gone).
     bool serve(const std::vector<std::string>& lines)
@@ -791,13 +789,14 @@ TEST_F(KeptEdits, ANodeDroppedWhileReadNodeAsksLosesNothing)
             main->Form_KeyDown(116, 0);
             shell::collectDeferred();
         };
-        platform::setMessageBox(&asker);
-        w->mnuNode_Click(editor::NodeRead);
-        for (int n = 0; n < 5; ++n)
-            tick();
-        shell::collectDeferred();
-        QCoreApplication::processEvents();
-        platform::setMessageBox(&box);
+        {
+            platform::ScopedHook<platform::MessageBoxService*> asking{&platform::setMessageBox, &asker, &box};
+            w->mnuNode_Click(editor::NodeRead);
+            for (int n = 0; n < 5; ++n)
+                tick();
+            shell::collectDeferred();
+            QCoreApplication::processEvents();
+        }
         ASSERT_FALSE(asker.prompts.empty());
         if (answer == platform::MsgCancel) {
             EXPECT_EQ(keptWith("Serial number", serial).size(), 1u) << "the edit answered Cancel is gone";

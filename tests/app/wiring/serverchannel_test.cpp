@@ -54,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -120,11 +121,11 @@ protected:
     {
         if (host.window())
             shell::amplifierWindow().unload();
-        shell::setAmplifierWindow(nullptr);
+        amplifierHook.reset();
         // The node windows go while the factory and the hooks are still there.
         testing_support::releaseNodeWindows();
         factory.releaseShared();
-        device::setPeloxPort(nullptr);
+        portHook.reset();
         app::resetAllState();
     }
 
@@ -141,9 +142,9 @@ protected:
         ASSERT_TRUE(chain->loadNetworks(error)) << error;
         port.attach(chain.get());
         ASSERT_TRUE(port.setPortOpen(true));
-        device::setPeloxPort(&port);
+        portHook.emplace(&device::setPeloxPort, &port);
         device::deviceState().InterfaceType = device::InterfaceType::AmplifierLink;
-        shell::setAmplifierWindow(&host);
+        amplifierHook.emplace(&shell::setAmplifierWindow, &host);
         shell::amplifierWindow().show();
         runJobs();
     }
@@ -199,6 +200,8 @@ protected:
     app::EditorWiring editorWiring{{.neighbours = &neighbours}};
     std::unique_ptr<platform::sim::AmplifierChain> chain;
     platform::MemorySerialPort port;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook;         // from startChain
+    std::optional<platform::ScopedHook<shell::AmplifierWindow*>> amplifierHook;  // from startChain
     testing_support::RequestClient client{work};
 };
 

@@ -6,6 +6,7 @@
 #include "app/amplifiertoolshost.h"
 #include "app/resetallstate.h"
 #include "device/amplink/peloxtransport.h"
+#include "platform/base/scopedhook.h"
 #include "shell/jobs/jobqueue.h"
 #include "sim/serial/memoryserialport.h"
 #include "tests/support/freshstate.h"
@@ -22,11 +23,9 @@ protected:
     static void SetUpTestSuite() { testing_support::ensureApplication(); }
     TerminalLog()
     {
-        device::setPeloxPort(nullptr);
         shell::jobQueue().StartJobQue();
         tools.switchToAmplifierLink = [this] { ++switches; };
     }
-    ~TerminalLog() override { device::setPeloxPort(nullptr); }
     // Posts the "Send LF" job and runs it.
     void sendLf()
     {
@@ -59,7 +58,7 @@ TEST_F(TerminalLog, TheLogStaysOverEveryOpening)
 
     // Another port for the line (Setup > "ComPort" changed), then a third opening.
     platform::MemorySerialPort other;
-    device::setPeloxPort(&other);
+    platform::ScopedHook<platform::SerialPort*> otherPort{&device::setPeloxPort, &other};
     tools.terminal()->close();
     tools.Pelox_test();
     EXPECT_EQ(tools.terminal()->model().Text2, both);

@@ -1,4 +1,5 @@
 #include "core/base/message.h"
+#include "platform/base/scopedhook.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
 
@@ -18,7 +19,6 @@ protected:
     platform::ScriptedMessageBox box;
     platform::ScopedMessageBox scoped{box};
     FakeServer server;
-    void TearDown() override { core::setMessageSuppressor(nullptr); }
 };
 
 TEST_F(MessageTest, ShownWhenNoServer)
@@ -32,7 +32,7 @@ TEST_F(MessageTest, ShownWhenNoServer)
 
 TEST_F(MessageTest, SuppressedWhileServerEnabled)
 {
-    core::setMessageSuppressor(&server);
+    platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
     EXPECT_EQ(core::ShowMessage("Read failed", 16, "Tedsmith"), platform::MsgOK);
     EXPECT_EQ(core::ShowMessage("No title"), platform::MsgOK);
     EXPECT_EQ(core::ShowMessage("Sure?", platform::MsgYesNo), platform::MsgYes);
@@ -47,7 +47,7 @@ TEST_F(MessageTest, SuppressedWhileServerEnabled)
 
 TEST_F(MessageTest, ShownAgainWhenServerDisabled)
 {
-    core::setMessageSuppressor(&server);
+    platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
     server.enabled = false;
     core::ShowMessage("Visible");
     EXPECT_EQ(box.shown.size(), 1u);

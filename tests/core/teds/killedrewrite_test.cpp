@@ -130,7 +130,6 @@ TEST_F(KilledRewrite, SettingsFileIsWholeOldOrWholeNew)
 
 TEST_F(KilledRewrite, MemoryFileIsWholeOldOrWholeNew)
 {
-    core::setSaveValidationGate(nullptr);
     core::TedsBuf images[2];
     std::string texts[2];
     for (int i = 0; i < 2; ++i) {

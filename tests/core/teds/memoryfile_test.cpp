@@ -4,6 +4,7 @@
 #include "core/base/textfile.h"
 #include "core/base/trace.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "tests/kit/memorytrace.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/support/testsupport.h"
@@ -28,8 +29,6 @@ protected:
     platform::ScriptedMessageBox box;
     platform::ScopedMessageBox scoped{box};
     TempDir dir;
-
-    void TearDown() override { core::setSaveValidationGate(nullptr); }
 
     static TedsBuf image(int size)
     {
@@ -330,7 +329,7 @@ TEST_F(MemoryFile, LoadsTheBridgeSensorFixture)
 TEST_F(MemoryFile, ValidationGateRefusesTheSave)
 {
     FailingGate gate;
-    core::setSaveValidationGate(&gate);
+    platform::ScopedHook<core::SaveValidationGate*> gateHook{&core::setSaveValidationGate, &gate};
     const auto path = dir / "refused.tds";
     EXPECT_FALSE(core::SaveMemoryFile(image(124), path));
     EXPECT_EQ(gate.calls, 1);

@@ -434,17 +434,16 @@ TEST(TransportWithoutPort, SilentLine)
     platform::VirtualClock vclock;
     platform::ScopedClock scoped(vclock);
     testing_support::FreshState<device::resetDeviceLayer> fresh;
-    device::setPeloxPort(nullptr);
+    ASSERT_EQ(device::peloxPort(), nullptr);
     device::Pelox_Send("conf?");
     EXPECT_EQ(device::Pelox_Receive(200), "");
     EXPECT_FALSE(device::Pelox_Assign_Address(1));
 
     platform::MemorySerialPort closed;
-    device::setPeloxPort(&closed);
+    platform::ScopedHook<platform::SerialPort*> closedPort{&device::setPeloxPort, &closed};
     device::Pelox_Send("conf?");
     EXPECT_EQ(closed.written(), "");
     EXPECT_EQ(device::Pelox_Receive(10), "");
-    device::setPeloxPort(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/base/trace.h"
 #include "device/base/devicestate.h"
+#include "platform/base/scopedhook.h"
 #include "platform/serial/termiosserialport.h"
 #include "sim/amplifier/amplifierptyserver.h"
 #include "sim/onewire/simnode.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace platform::sim;
@@ -40,11 +42,11 @@ protected:
         ASSERT_TRUE(port.setPortOpen(true)) << port.lastError();
         device::resetDeviceState();
         device::resetTransportState();
-        device::setPeloxPort(&port);
+        portHook.emplace(&device::setPeloxPort, &port);
     }
     void TearDown() override
     {
-        device::setPeloxPort(nullptr);
+        portHook.reset();
         port.setPortOpen(false);
         stop = true;
         if (thread.joinable())
@@ -56,6 +58,7 @@ protected:
     std::atomic<bool> stop{false};
     std::thread thread;
     platform::TermiosSerialPort port;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook;
     core::MemoryTrace trace;
     core::ScopedTrace tracing{trace, true};
 };

@@ -5,6 +5,7 @@
 
 #include "core/base/trace.h"
 #include "device/base/devicestate.h"
+#include "platform/base/scopedhook.h"
 #include "sim/amplifier/amplifierchain.h"
 #include "sim/onewire/simnode.h"
 #include "sim/onewire/simscratcheeprom.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -35,9 +37,8 @@ protected:
         ASSERT_TRUE(port.setPortOpen(true));
         device::resetDeviceState();
         device::resetTransportState();
-        device::setPeloxPort(&port);
+        portHook.emplace(&device::setPeloxPort, &port);
     }
-    void TearDown() override { device::setPeloxPort(nullptr); }
     void select(int amp, int ch)
     {
         deviceState().SelectedAmplifier = amp;
@@ -70,6 +71,7 @@ protected:
     core::ScopedTrace tracing{trace, true};
     platform::MemorySerialPort port;
     std::unique_ptr<AmplifierChain> chain;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook;  // from make
 };
 
 TEST_F(SimTransportTest, ChainReadAddressesUntilNobodyAnswers)

@@ -52,9 +52,7 @@ protected:
         ds.AmpAddressing = GetParam().addressing;
         channelNet().addNode(node);
         nodes.listed = {node->rom().nodeId()};
-        device::setPeloxPort(&port);
     }
-    ~AmplifierChannel() override { device::setPeloxPort(nullptr); }
 
     platform::sim::SimNetwork& channelNet() { return chain.amplifier(1).channel(2).network(); }
     // Reads the node into back; the time slots the read took on the channel's bus.
@@ -67,6 +65,7 @@ protected:
 
     platform::sim::AmplifierChain chain{chainConfig(GetParam().mode)};
     platform::MemorySerialPort port;
+    platform::ScopedHook<platform::SerialPort*> portHook{&device::setPeloxPort, &port};
     std::shared_ptr<platform::sim::SimDs2431> node =
         std::make_shared<platform::sim::SimDs2431>(platform::sim::RomCode::make(0x2D, 0x0A0B0C));
 };

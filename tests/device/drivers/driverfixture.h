@@ -127,10 +127,6 @@ protected:
     }
     // The adapter's emulator (if any) was sent nothing its chip does not allow.
     void TearDown() override { EXPECT_EQ(adapter.protocolErrors(), std::vector<std::string>{}); }
-    ~DriverFixture() override
-    {
-        core::setMessageSuppressor(nullptr);
-    }
 
     template <class Node>
     Node& add(std::uint8_t family, std::uint64_t serial = 0x1234)

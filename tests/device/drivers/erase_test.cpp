@@ -59,7 +59,7 @@ TEST_F(Erase, NodeMustBeInTheNodeList)
     EXPECT_EQ(box.prompts(), std::vector<std::string>{"Node ID not found on the microLAN"});
     EXPECT_TRUE(net->transcript().empty());
 
-    device::setDriverNodeList(nullptr);
+    platform::ScopedHook<device::DriverNodeList*> noList{&device::setDriverNodeList, nullptr, &nodes};
     EXPECT_FALSE(device::Erase_Node(tb));
 }
 

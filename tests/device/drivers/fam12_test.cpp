@@ -131,7 +131,7 @@ TEST_F(Ds2406, QuestionCancelAndSuppression)
     EXPECT_EQ(node.programPulses(), 0);
 
     Suppressor server;
-    core::setMessageSuppressor(&server);
+    platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
     box.clear();
     EXPECT_FALSE(device::Write_Node(tb, confirmed));
     EXPECT_TRUE(box.shown.empty());

@@ -65,7 +65,7 @@ TEST_F(Ds2430, CancelWritesNothing)
 TEST_F(Ds2430, SuppressedQuestionIsCancelUnlessTheRequestAllowedIt)
 {
     Suppressor server;
-    core::setMessageSuppressor(&server);
+    platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
     core::TedsBuf tb = image(node, false);
     bool confirmed = false;
     EXPECT_FALSE(device::Write_Node(tb, confirmed));
@@ -84,14 +84,14 @@ TEST_F(Ds2430, WriteAndLockQuestionOfTheWriterIsNeverAnsweredForTheUser)
     core::TedsBuf tb = image(node, false);
     device::MemImage mi;
     Build_MemImage(tb, mi);
-    Suppressor server;
-    core::setMessageSuppressor(&server);
     bool confirmed = false;
-    EXPECT_FALSE(device::Write_fam14(mi, confirmed));
-    EXPECT_EQ(server.log, std::vector<std::string>{"MsgBox suppressed: " + kLockQuestion});
-    EXPECT_TRUE(memoryErased());
-
-    core::setMessageSuppressor(nullptr);
+    {
+        Suppressor server;
+        platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
+        EXPECT_FALSE(device::Write_fam14(mi, confirmed));
+        EXPECT_EQ(server.log, std::vector<std::string>{"MsgBox suppressed: " + kLockQuestion});
+        EXPECT_TRUE(memoryErased());
+    }
     box.queue(platform::MsgOK);
     EXPECT_TRUE(device::Write_fam14(mi, confirmed));
     EXPECT_EQ(box.prompts(), std::vector<std::string>{kLockQuestion});

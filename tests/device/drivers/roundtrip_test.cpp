@@ -211,7 +211,7 @@ TEST_F(Writes, FailedFileCheckWritesNothing)
 
 TEST_F(Writes, WithoutAGateTheTemplateLibraryChecksTheProgramFolder)
 {
-    device::setFileValidation(nullptr);
+    platform::ScopedHook<device::FileValidation*> noGate{&device::setFileValidation, nullptr, &files};
     testing_support::TempDir folder;
     core::coreState().ProgramFolder = folder.path();
     folder.write("Broken.xdl", "no validation line\r\n");

@@ -10,6 +10,7 @@
 #include "device/state/devicelayer.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/device/onewire/mlanfake.h"
 #include "sim/amplifier/amplifierchain.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace device;
 using platform::sim::RomCode;
@@ -40,18 +42,17 @@ protected:
         ds.AmpAddressing = true;
         make(platform::sim::MasterMode::MultiDrop);
     }
-    void TearDown() override { setPeloxPort(nullptr); }
 
     void make(platform::sim::MasterMode mode)
     {
-        setPeloxPort(nullptr);
+        portHook.reset();
         port.setPortOpen(false);
         platform::sim::AmplifierSimConfig config;
         config.amplifiers[0].channels[1].master = mode;
         chain = std::make_unique<platform::sim::AmplifierChain>(config);
         port.attach(chain.get());
         ASSERT_TRUE(port.setPortOpen(true));
-        setPeloxPort(&port);
+        portHook.emplace(&setPeloxPort, &port);
     }
     platform::sim::SimNetwork& net() { return chain->amplifier(1).channel(2).network(); }
     // The lines the chain received, the ":MLAN?" queries left out.
@@ -84,6 +85,7 @@ protected:
     testing_support::FreshState<resetDeviceLayer> fresh;
     platform::MemorySerialPort port;
     std::unique_ptr<platform::sim::AmplifierChain> chain;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook;
 };
 
 std::string busOrder(const RomCode& r)

@@ -13,6 +13,7 @@
 #include "sim/amplifier/amplifierchain.h"
 #include "platform/base/clock.h"
 #include "platform/base/messagebox.h"
+#include "platform/base/scopedhook.h"
 #include "sim/onewire/simbackend.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "sim/serial/memoryserialport.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace device;
 using platform::sim::RomCode;
@@ -59,7 +61,7 @@ protected:
             chain_ = std::make_unique<platform::sim::AmplifierChain>(config);
             port_.attach(chain_.get());
             EXPECT_TRUE(port_.setPortOpen(true));
-            setPeloxPort(&port_);
+            portHook_.emplace(&setPeloxPort, &port_);
             ds.InterfaceType = device::InterfaceType::AmplifierLink;
             ds.SelectedAmplifier = 1;
             ds.SelectedChannel = 2;
@@ -69,7 +71,6 @@ protected:
         for (std::size_t i = 0; i < 64; ++i)
             node_->memory()[i] = static_cast<std::uint8_t>(0x30 + i);
     }
-    ~MasterConformance() override { setPeloxPort(nullptr); }
 
     platform::sim::SimNetwork& net()
     {
@@ -95,6 +96,7 @@ protected:
     std::shared_ptr<platform::sim::SimNetwork> adapterNet_;
     std::unique_ptr<platform::sim::AmplifierChain> chain_;
     platform::MemorySerialPort port_;
+    std::optional<platform::ScopedHook<platform::SerialPort*>> portHook_;  // on the amplifier link
     std::shared_ptr<SimDs2433> node_ = std::make_shared<SimDs2433>(RomCode::make(0x23, 0x00ABCDEF));
     std::string id_ = node_->rom().nodeId();
     // Last: the sessions close while the networks are there.

@@ -40,7 +40,6 @@ protected:
         box.clear();
         dialog = std::make_unique<editor::NewRemapTemplate>();
     }
-    ~DialogFit() override { editor::setTemplateDialogHook(nullptr); }
 
     // The position among entries of the text widest in the box's font.
     static int widest(const QComboBox& c, const std::vector<std::string>& entries)

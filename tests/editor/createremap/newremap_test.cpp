@@ -4,6 +4,7 @@
 #include "core/base/corestate.h"
 #include "core/base/settings.h"
 #include "editor/createremap/newremaptemplate.h"
+#include "platform/base/scopedhook.h"
 #include "tests/editor/model/smalllibrary.h"
 #include "tests/support/qtapp.h"
 
@@ -244,7 +245,7 @@ TEST_F(Dialog, OnShowItKeepsItsOwnerAndMode)
 {
     testing_support::ensureApplication();
     editor::NewRemapTemplate dialog;
-    editor::setTemplateDialogHook(&dialog);
+    platform::ScopedHook<editor::TemplateDialogHook*> dialogHook{&editor::setTemplateDialogHook, &dialog};
     ASSERT_TRUE(doc.GetNewTemplate(Source));
     dialog.Initiate(NewRemapModel::RemapMode, doc);
     dialog.show();
@@ -273,7 +274,6 @@ TEST_F(Dialog, OnShowItKeepsItsOwnerAndMode)
     EXPECT_EQ(dialog.model.owner(), &other);
     EXPECT_EQ(dialog.model.ReadTemplateSelector(), OldLayout);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Tedsmith - Create empty TEDS");
-    editor::setTemplateDialogHook(nullptr);
 }
 
 } // namespace

@@ -40,7 +40,6 @@ protected:
         core::ParseTemplateFile("Accessory_Templates.tdl");
         core::ParseTemplateFile("IEEE_Templates.tdl");
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
-        editor::setTedsNeighbours(&dialog);
     }
     int templateNamed(const std::string& name)
     {
@@ -62,6 +61,7 @@ protected:
     }
 
     DialogNeighbours dialog;
+    platform::ScopedHook<editor::TedsNeighbours*> dialogHook{&editor::setTedsNeighbours, &dialog, &neighbours};
 };
 
 TEST_F(FirstTeds, TwoManufacturerLevelsWrittenAndReadBack)

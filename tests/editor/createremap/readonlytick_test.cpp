@@ -47,13 +47,11 @@ protected:
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
         real.dialog = std::make_unique<editor::NewRemapTemplate>();
-        editor::setTedsNeighbours(&real);
         loadDemo();
         scan();
         real.create = window(k4k)->ActualTemplate();
         box.clear();
     }
-    ~ReadOnlyTick() override { editor::setTedsNeighbours(nullptr); }
 
     // The tick as the menu shows it and as the menu state holds it, against the grid: the
     // node-id box takes typing only in the editing mode.
@@ -77,6 +75,7 @@ protected:
     }
 
     RealDialog real;
+    platform::ScopedHook<editor::TedsNeighbours*> realHook{&editor::setTedsNeighbours, &real, &neighbours};
     testing_support::TempDir dir;
     testing_support::ScriptedFileDialogs files;
 };

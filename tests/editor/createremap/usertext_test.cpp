@@ -42,7 +42,6 @@ protected:
         for (const auto& p : core::matchFiles(testing_support::dataDir(), "*.TDL"))
             core::ParseTemplateFile(p.filename().string());
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
-        editor::setTedsNeighbours(&dialog);
     }
     static const core::TemplateRecord& T(int t) { return core::tdlState().Templates.at(static_cast<std::size_t>(t)); }
 
@@ -73,6 +72,7 @@ protected:
     }
 
     DialogNeighbours dialog;
+    platform::ScopedHook<editor::TedsNeighbours*> dialogHook{&editor::setTedsNeighbours, &dialog, &neighbours};
 };
 
 // A text of n characters that ends in a letter (trailing blanks are not shown).

@@ -3,6 +3,7 @@
 
 #include "core/base/message.h"
 #include "editor/model/datefields.h"
+#include "platform/base/scopedhook.h"
 #include "tests/editor/model/doctestenv.h"
 
 #include <QLocale>
@@ -74,15 +75,16 @@ TEST_F(Dates, ServerTextsAreReadDayMonthYear)
     doc.commitRow(0, "05-27-2006");  // only month-day-year reads: May 27
     EXPECT_EQ(field(0, 16), 3068u);
 
-    Suppressor server;
-    core::setMessageSuppressor(&server);
-    doc.commitRow(0, "05-06-2006");
-    EXPECT_EQ(field(0, 16), 3077u);
-    doc.commitRow(0, "05-27-2006");  // month 27: refused, the field keeps its date
-    EXPECT_EQ(field(0, 16), 3077u);
-    doc.commitRow(0, "May 27, 2006");  // a shown date (with its comma) reads as ever
-    EXPECT_EQ(field(0, 16), 3068u);
-    core::setMessageSuppressor(nullptr);
+    {
+        Suppressor server;
+        platform::ScopedHook<core::MessageSuppressor*> serving{&core::setMessageSuppressor, &server};
+        doc.commitRow(0, "05-06-2006");
+        EXPECT_EQ(field(0, 16), 3077u);
+        doc.commitRow(0, "05-27-2006");  // month 27: refused, the field keeps its date
+        EXPECT_EQ(field(0, 16), 3077u);
+        doc.commitRow(0, "May 27, 2006");  // a shown date (with its comma) reads as ever
+        EXPECT_EQ(field(0, 16), 3068u);
+    }
     EXPECT_TRUE(box.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 // requests refuses keeps the field's bits (it used to become 1 January 1998).
 
 #include "core/base/message.h"
+#include "platform/base/scopedhook.h"
 #include "tests/editor/model/doctestenv.h"
 
 namespace {
@@ -17,19 +18,14 @@ protected:
     void SetUp() override
     {
         DocTest::SetUp();
-        core::setMessageSuppressor(&server);
         const int t = addTemplate("Dated", {{"DATE", 16, 0, 0, "", "", 2, "Calibration date"}});
         showWith(t, 8);
         doc.FormatFields(t);
         core::Val2Bits(100, 0, 16, doc.TedsBuf);
         doc.ShowForm();
     }
-    void TearDown() override
-    {
-        core::setMessageSuppressor(nullptr);
-        DocTest::TearDown();
-    }
     Server server;
+    platform::ScopedHook<core::MessageSuppressor*> serverHook{&core::setMessageSuppressor, &server};
 };
 
 TEST_F(ServerDate, RefusedRequestDateKeepsTheBits)

@@ -47,7 +47,6 @@ class TedsFiles : public TedsWindowTest {
 protected:
     TedsFiles()
     {
-        editor::setTedsNeighbours(&fileMenu);
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
         loadDemo();
         scan();
@@ -66,6 +65,7 @@ protected:
     }
 
     FileMenu fileMenu;
+    platform::ScopedHook<editor::TedsNeighbours*> fileMenuHook{&editor::setTedsNeighbours, &fileMenu, &neighbours};
     testing_support::TempDir dir;
     testing_support::ScriptedFileDialogs dialogs;
 };
@@ -359,8 +359,8 @@ using namespace teds_test;
 
 class TedsReportFiles : public TedsFiles {
 protected:
-    TedsReportFiles() { editor::setReportClock([] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); }); }
-    ~TedsReportFiles() override { editor::setReportClock(nullptr); }
+    platform::ScopedHook<std::function<QDateTime()>> reportClock{
+        &editor::setReportClock, [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)); }};
     testing_support::ScriptedPrinter printer;
 };
 

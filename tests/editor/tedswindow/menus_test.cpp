@@ -219,10 +219,12 @@ TEST_F(WindowMenus, TemplateMenuWindowsRunModalWithIntakeStopped)
     scan();
     editor::TedsF* w = window(kSwitch);
     bool intakeDuring = true;
-    editor::setModalRunner([&](QDialog& d) {
-        modals.push_back(d.windowTitle().toStdString());
-        intakeDuring = shell::jobQueue().JobsEnabled();
-    });
+    platform::ScopedHook<std::function<void(QDialog&)>> runner{&editor::setModalRunner,
+                                                              [&](QDialog& d) {
+                                                                  modals.push_back(d.windowTitle().toStdString());
+                                                                  intakeDuring = shell::jobQueue().JobsEnabled();
+                                                              },
+                                                              recordModal};
     w->mnuTemplate_Click(editor::TemplateInfo);
     EXPECT_EQ(modals, std::vector<std::string>{"Tedsmith - TEDS information"});
     EXPECT_FALSE(intakeDuring);

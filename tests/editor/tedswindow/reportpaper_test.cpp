@@ -35,20 +35,14 @@ class ReportOnPaper : public TedsWindowTest {
 protected:
     ReportOnPaper()
     {
-        editor::setTedsNeighbours(&fileMenu);
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
         core::coreState().ProgramTitle = "Tedsmith";
         core::ReadManufacturerList(ts::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
-        editor::setReportClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 5, 3)); });
         loadDemo();
         scan();
         box.clear();
     }
-    ~ReportOnPaper() override
-    {
-        editor::setReportClock(nullptr);
-        QLocale::setDefault(QLocale::c());
-    }
+    ~ReportOnPaper() override { QLocale::setDefault(QLocale::c()); }
 
     // The windows of the demo's TEDS, then the 1-kbit bridge sensor's window naming the
     // list's longest manufacturer.
@@ -99,6 +93,9 @@ protected:
 
     ts::TempDir dir;
     FileMenu fileMenu;
+    platform::ScopedHook<editor::TedsNeighbours*> fileMenuHook{&editor::setTedsNeighbours, &fileMenu, &neighbours};
+    platform::ScopedHook<std::function<QDateTime()>> reportClock{
+        &editor::setReportClock, [] { return QDateTime(QDate(2026, 3, 10), QTime(9, 5, 3)); }};
     ts::ScriptedFileDialogs dialogs;
     ts::ScriptedPrinter printer;
 };

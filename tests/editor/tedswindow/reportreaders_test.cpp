@@ -300,28 +300,30 @@ public:
 // window and in every reader alike.
 TEST_F(ReportReaders, MonthNamesOfEverySystemLanguageReachEveryReader)
 {
-    editor::setReportClock([] { return QDateTime(QDate(2026, 2, 14), QTime(9, 30, 5)); });
     struct Written {
         std::string language, row;
         fs::path pdf, rtf;
     };
     std::vector<Written> written;
-    loadDemo();
-    scan();
-    auto* w = window(k4k);
-    ASSERT_NE(w, nullptr);
-    for (const char* language : {"ru_RU", "el_GR", "ja_JP", "de_DE"}) {
-        ScopedLanguage scoped(language);
-        w->ReadNode_msg(false);  // decoded in this language
-        double v = 0;
-        std::string text;
-        int t = 0, f = 0;
-        ASSERT_TRUE(w->doc.GetTEDSField("Calibration date", v, text, t, f));
-        written.push_back({language, w->doc.rows[static_cast<std::size_t>(f)].value,
-                           print(*w, std::string("month-") + language, QPageSize::A4),
-                           saveRtf(*w, std::string("month-") + language)});
+    {
+        platform::ScopedHook<std::function<QDateTime()>> reportClock{
+            &editor::setReportClock, [] { return QDateTime(QDate(2026, 2, 14), QTime(9, 30, 5)); }};
+        loadDemo();
+        scan();
+        auto* w = window(k4k);
+        ASSERT_NE(w, nullptr);
+        for (const char* language : {"ru_RU", "el_GR", "ja_JP", "de_DE"}) {
+            ScopedLanguage scoped(language);
+            w->ReadNode_msg(false);  // decoded in this language
+            double v = 0;
+            std::string text;
+            int t = 0, f = 0;
+            ASSERT_TRUE(w->doc.GetTEDSField("Calibration date", v, text, t, f));
+            written.push_back({language, w->doc.rows[static_cast<std::size_t>(f)].value,
+                               print(*w, std::string("month-") + language, QPageSize::A4),
+                               saveRtf(*w, std::string("month-") + language)});
+        }
     }
-    editor::setReportClock(nullptr);
 
     std::vector<fs::path> rtfs;
     for (const auto& out : written)

@@ -42,6 +42,7 @@
 #include <QDialog>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,14 +180,15 @@ protected:
     Neighbours neighbours;
     Host host;
     std::vector<std::string> modals;
+    // A modal dialog is recorded by its title, not run.
+    std::function<void(QDialog&)> recordModal = [this](QDialog& d) { modals.push_back(d.windowTitle().toStdString()); };
     bool scanning = false;
     app::NodeWiring wiring{{.windows = &factory,
                             .host = &host,
                             .collect = [](int) {},
                             .isScanning = [this] { return scanning; },
                             .scanStep = shell::scanOneStep}};
-    app::EditorWiring editorWiring{
-        {.neighbours = &neighbours, .runModal = [this](QDialog& d) { modals.push_back(d.windowTitle().toStdString()); }}};
+    app::EditorWiring editorWiring{{.neighbours = &neighbours, .runModal = recordModal}};
 };
 
 } // namespace teds_test

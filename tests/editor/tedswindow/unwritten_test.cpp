@@ -39,7 +39,6 @@ class Unwritten : public TedsWindowTest {
 protected:
     Unwritten()
     {
-        editor::setTedsNeighbours(&dialogs);
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
         loadDemo();
         scan();
@@ -87,6 +86,7 @@ protected:
     }
 
     Dialogs dialogs;
+    platform::ScopedHook<editor::TedsNeighbours*> dialogsHook{&editor::setTedsNeighbours, &dialogs, &neighbours};
     testing_support::TempDir dir;
     testing_support::ScriptedFileDialogs files;
 };

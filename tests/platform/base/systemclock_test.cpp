@@ -1,10 +1,12 @@
 // The system clock's waits sleep in the event pump to the end, in whole milliseconds
 // rounded up: the pump is never asked for a wait of nothing while time is left.
 #include "platform/base/clock.h"
+#include "platform/base/scopedhook.h"
 #include "tests/kit/virtualclock.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,16 +17,16 @@ using platform::Millis;
 
 class SystemClockPause : public ::testing::Test {
 protected:
-    ~SystemClockPause() override { platform::setEventPump(nullptr); }
     // A pump that sleeps as the Qt one does and records what it was asked.
     void installPump()
     {
-        platform::setEventPump([this](Millis maxWait) {
+        pump.emplace(&platform::setEventPump, [this](Millis maxWait) {
             asked.push_back(maxWait);
             std::this_thread::sleep_for(maxWait);
         });
     }
     std::vector<Millis> asked;
+    std::optional<platform::ScopedHook<platform::EventPump>> pump;
     platform::SystemClock clock;
 };
 

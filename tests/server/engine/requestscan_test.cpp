@@ -52,7 +52,8 @@ TEST_F(RequestScan, ARequestRefillsTheNodeListWithOneSearchPass)
 {
     for (const bool scanning : {false, true}) {
         SCOPED_TRACE(scanning ? "Scanning" : "Paused");
-        shell::jobQueue().isScanning = [scanning] { return scanning; };
+        platform::ScopedHook<std::function<bool()>> scanningHook{shell::jobQueue().isScanning,
+                                                                 [scanning] { return scanning; }};
         // What one pass over the emptied list costs: a search per node and the access of
         // each memory node's TEDS read.
         shell::removeAllTransducers();

@@ -89,10 +89,12 @@ protected:
     testing_support::FreshState<core::resetCoreLayer> fresh;
     testing_support::TempDir dir;
     std::vector<std::string> opened;
-    platform::ScopedHook<std::function<bool(const std::string&)>> opener{&shell::setHelpOpener, [this](const std::string& url) {
-                                                                             opened.push_back(url);
-                                                                             return true;
-                                                                         }};
+    // The system's browser: a page opened is recorded.
+    std::function<bool(const std::string&)> recordOpened = [this](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    platform::ScopedHook<std::function<bool(const std::string&)>> opener{&shell::setHelpOpener, recordOpened};
 };
 
 TEST_F(Help, WithoutTheFolderNothingOpens)
@@ -188,7 +190,7 @@ TEST_F(Help, TheServerPageNamesEveryRequestKeywordAndTheProtocolFiles)
 TEST_F(Help, WithoutAnOpenerThePageShowsInTheProgramsHelpWindowWithItsLinks)
 {
     testing_support::ensureApplication();
-    shell::setHelpOpener({});
+    platform::ScopedHook<std::function<bool(const std::string&)>> noOpener{&shell::setHelpOpener, {}, recordOpened};
     core::coreState().ProgramFolder = testing_support::dataDir();
     ASSERT_TRUE(shell::showHelp(36));
     shell::HelpWindow* w = shell::currentHelpWindow();
@@ -251,7 +253,7 @@ void makeHuge(const fs::path& p)
 TEST_F(Help, AnOversizedPageIsNotLoaded)
 {
     testing_support::ensureApplication();
-    shell::setHelpOpener({});
+    platform::ScopedHook<std::function<bool(const std::string&)>> noOpener{&shell::setHelpOpener, {}, recordOpened};
     dir.write("help/index.html", "<html><body><a href=\"topic-43.html\">Switch</a></body></html>");
     dir.write("help/topic-36.html", "<html><head><title>T36</title></head><body>TEDS page</body></html>");
     makeHuge(dir / "help" / "topic-43.html");

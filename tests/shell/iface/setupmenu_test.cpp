@@ -182,10 +182,11 @@ TEST_F(SetupMenuTest, SetupItemClicksClearTheTrace)
         void unload() override {}
     } server;
     server.shown = &shown;
-    shell::setRequestServerWindow(&server);
-    model.MnuSetupIF_Click(4);
-    model.MnuSetupIF_Click(2);
-    shell::setRequestServerWindow(nullptr);
+    {
+        platform::ScopedHook<shell::RequestServerWindow*> serverHook{&shell::setRequestServerWindow, &server};
+        model.MnuSetupIF_Click(4);
+        model.MnuSetupIF_Click(2);
+    }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(host.traceClears, 2);
 }

@@ -177,7 +177,7 @@ TEST_F(MainFJobsTest, AScanErrorIsReportedOncePerActivation)
         shell::SearchStep findNext() override { throw std::runtime_error("adapter vanished"); }
         std::optional<shell::TemperatureReading> readTemperature(int) override { return std::nullopt; }
     } bus;
-    shell::setScanBus(&bus);
+    platform::ScopedHook<shell::ScanBus*> busHook{&shell::setScanBus, &bus};
     setting("Com port", "1");
     setting("Interface", kDriverCaptions[shell::kDriverDS9097E]);
     formLoad();
@@ -191,7 +191,6 @@ TEST_F(MainFJobsTest, AScanErrorIsReportedOncePerActivation)
     tick();
     tick();
     EXPECT_EQ(box.shown.size(), 2u);
-    shell::setScanBus(nullptr);
 }
 
 TEST_F(MainFJobsTest, ModeJobsFromOtherWindows)

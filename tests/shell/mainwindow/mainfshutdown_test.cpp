@@ -56,7 +56,7 @@ TEST_F(MainFShutdownTest, ExitAndTheCloseBoxEndOnlyWhenUnwrittenWorkMayGo)
 
 TEST_F(MainFShutdownTest, ClosingWithoutServerWindowOrMixerStillEnds)
 {
-    shell::setRequestServerWindow(nullptr);
+    platform::ScopedHook<shell::RequestServerWindow*> noServer{&shell::setRequestServerWindow, nullptr, &server};
     formLoad();
     main->Form_QueryUnload();
     main->EndProgram(3);

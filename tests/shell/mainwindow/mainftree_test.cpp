@@ -72,7 +72,7 @@ struct CountingBus final : shell::ScanBus {
 TEST_F(TreeClick, AClickIsAnsweredAtTheNextTurnOfTheEventLoopWithoutAScanPass)
 {
     CountingBus bus;
-    shell::setScanBus(&bus);
+    platform::ScopedHook<shell::ScanBus*> busHook{&shell::setScanBus, &bus};
     std::vector<std::string> opened;
     main->DoTreeview_Select = [&] { opened.push_back(shell::nodesState().tree.node(main->SelectedTreeNode).key); };
     formLoad();
@@ -93,7 +93,6 @@ TEST_F(TreeClick, AClickIsAnsweredAtTheNextTurnOfTheEventLoopWithoutAScanPass)
     // The periodic tick still scans.
     tick();
     EXPECT_EQ(bus.steps, 1);
-    shell::setScanBus(nullptr);
 }
 
 } // namespace

@@ -26,7 +26,6 @@ protected:
         for (std::uint64_t s : {0x101ULL, 0x202ULL, 0x303ULL})
             net->addNode(platform::sim::makeNode(platform::sim::RomCode::make(0x23, s)));
         adapter = platform::emu::serveEmulated(GetParam(), net, ds.PortType, 1);
-        shell::setScanBus(nullptr);  // the real 1-Wire search
     }
     // The sessions close while the emulator is there.
     ~AdapterShort() override { platform::resetTmex(); }
@@ -50,6 +49,7 @@ protected:
 
     std::shared_ptr<platform::sim::SimNetwork> net = std::make_shared<platform::sim::SimNetwork>();
     platform::emu::EmulatedAdapter adapter;
+    platform::ScopedHook<shell::ScanBus*> realSearch{&shell::setScanBus, nullptr, &bus};  // the real 1-Wire search
 };
 
 TEST_P(AdapterShort, ShortIsToldOnceNodesAgeOutAndComeBack)

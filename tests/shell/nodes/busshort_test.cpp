@@ -23,7 +23,6 @@ protected:
         ds.PortNum = 1;
         ds.PortType = 5;
         adapter = platform::emu::serveEmulated(GetParam(), net, 5, 1);
-        shell::setScanBus(nullptr);  // the real search through device access
     }
     // The sessions close while the emulator is there.
     ~BusShort() override { platform::resetTmex(); }
@@ -58,6 +57,7 @@ protected:
 
     std::shared_ptr<platform::sim::SimNetwork> net = std::make_shared<platform::sim::SimNetwork>();
     platform::emu::EmulatedAdapter adapter;
+    platform::ScopedHook<shell::ScanBus*> realSearch{&shell::setScanBus, nullptr, &bus};  // through device access
 };
 
 TEST_P(BusShort, IsToldOnceEndsEveryPassAndTheNodesAgeOut)

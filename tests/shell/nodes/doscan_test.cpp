@@ -238,8 +238,8 @@ TEST_F(Doscan, TheTickScansThenRunsTheJobsAndDropsThoseOfRemovedWindows)
 {
     auto& q = shell::jobQueue();
     bool scanning = true;
-    q.isScanning = [&] { return scanning; };
-    shell::jobQueue().scanStep = shell::scanOneStep;
+    platform::ScopedHook<std::function<bool()>> scanningHook{q.isScanning, [&] { return scanning; }};
+    platform::ScopedHook<std::function<bool()>> stepHook{q.scanStep, shell::scanOneStep};
     const std::string id = nodeId(0x10, 1);
     bus.plug(id, 0x10);
     q.tick();

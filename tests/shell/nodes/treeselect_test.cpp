@@ -52,13 +52,12 @@ public:
 
 class TreeSelect : public NodesFixture {
 protected:
-    TreeSelect() { shell::setNodeWindowFactory(&treeFactory); }
-
     std::vector<std::string>& log() { return factory.counters.log; }
     // Record node k of a node (in tree order).
     shell::NodeTree::Handle recordNode(const std::string& id, std::size_t k = 0) { return tree().children(idNode(id)).at(k); }
 
     TreeFactory treeFactory{factory};
+    platform::ScopedHook<shell::NodeWindowFactory*> treeWindows{&shell::setNodeWindowFactory, &treeFactory, &factory};
     const std::string thermo = nodeId(0x10, 1), sw = nodeId(0x12, 2), mem = nodeId(0x23, 3), chip = nodeId(0x01, 4);
 };
 

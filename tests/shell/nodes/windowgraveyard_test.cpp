@@ -62,7 +62,7 @@ TEST_F(Graveyard, NothingIsDestroyedInsideAModalLoopOrAScanStep)
         std::optional<shell::TemperatureReading> readTemperature(int) override { return std::nullopt; }
         int collected = -1;
     } collecting;
-    shell::setScanBus(&collecting);
+    platform::ScopedHook<shell::ScanBus*> collectingBus{&shell::setScanBus, &collecting, &bus};
     bool more = true;
     shell::Doscan(more);
     EXPECT_EQ(collecting.collected, 0);
@@ -71,7 +71,7 @@ TEST_F(Graveyard, NothingIsDestroyedInsideAModalLoopOrAScanStep)
 
 TEST_F(Graveyard, WithAQtApplicationTheCollectionIsPostedByItself)
 {
-    shell::setCollectScheduler(nullptr);
+    platform::ScopedHook<std::function<void(int)>> qtScheduler{&shell::setCollectScheduler, nullptr, [](int) {}};
     add(nodeId(0x10, 1), 0x10);
     shell::Remove_transducer(nodeId(0x10, 1));
     EXPECT_EQ(factory.counters.destroyed, 0);

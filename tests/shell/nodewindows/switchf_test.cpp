@@ -138,7 +138,6 @@ protected:
     {
         // The node windows go while the factory and the hooks are still there.
         testing_support::releaseNodeWindows();
-        shell::setTedsFieldLookup({});
     }
 
     // Adds the switch node; returns its switch window (record 1).
@@ -396,10 +395,10 @@ TEST_F(SwitchWindow, CaptionsComeFromTheTedsOfTheNodesTedsWindow)
     fields.values = {{"User data", {0, "rack 3"}}, {"Supports multiplexer", {0, "No"}}, {"Low Gain", {0, "0"}},
                      {"High Gain", {20, "20"}}, {"Sensitivity @ low gain", {0.002, "2m"}}};
     shell::NodeWindow* asked = nullptr;
-    shell::setTedsFieldLookup([&](shell::NodeWindow& w) {
-        asked = &w;
-        return &fields;
-    });
+    platform::ScopedHook<shell::TedsFieldLookup> lookup{&shell::setTedsFieldLookup, [&](shell::NodeWindow& w) {
+                                                             asked = &w;
+                                                             return &fields;
+                                                         }};
     auto& w = addSwitch();
     auto& m = w.model();
     runJobs();
