@@ -77,14 +77,8 @@ protected:
         core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
         core::ParseTemplateFile("IEEE_Templates.tdl");
         // As the program wires the main window's File, Tools and end.
-        menus.actions[shell::MenuWindow::OpenTedsFile] = [this] {
-            auto& w = windows.shared();
-            w.Open_file(w, true);
-        };
-        menus.actions[shell::MenuWindow::CreateEmptyTeds] = [this] {
-            auto& w = windows.shared();
-            w.CreateNewTEDS(w, "Not assigned", true);
-        };
+        menus.actions[shell::MenuWindow::OpenTedsFile] = [this] { windows.openTedsFile(); };
+        menus.actions[shell::MenuWindow::CreateEmptyTeds] = [this] { windows.createEmptyTeds(); };
         main->mayEnd = [this] { return windows.mayEndProgram(); };
         std::string error;
         EXPECT_TRUE(network()->loadFile(testing_support::dataDir() / "demo-network.txt", error)) << error;
