@@ -5,7 +5,6 @@
 #include "editor/compiledialog/expanddefine.h"
 #include "editor/nodelistwindow/nodelistf.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
-#include "editor/tedswindow/tedsf.h"
 #include "platform/base/clock.h"
 #include "shell/help/help.h"
 #include "shell/mixer/mixerctrl.h"
@@ -77,16 +76,8 @@ void StartupWindows::open(shell::MenuWindow item)
 {
     using W = shell::MenuWindow;
     switch (item) {
-    case W::OpenTedsFile: {
-        auto& w = opened_.tedsWindows.shared();
-        w.Open_file(w, true);
-        break;
-    }
-    case W::CreateEmptyTeds: {
-        auto& w = opened_.tedsWindows.shared();
-        w.CreateNewTEDS(w, "Not assigned", true);
-        break;
-    }
+    case W::OpenTedsFile: opened_.tedsWindows.openTedsFile(); break;
+    case W::CreateEmptyTeds: opened_.tedsWindows.createEmptyTeds(); break;
     case W::NodeListGenerator: opened_.nodeList.show(); break;
     case W::AmplifierMaintenance: opened_.tools.Pelox_MaintenanceF(); break;
     case W::AmplifierTerminal: opened_.tools.Pelox_test(); break;

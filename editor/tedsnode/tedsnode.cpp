@@ -72,6 +72,8 @@ void setKeptTedsOwner(std::function<TedsNode*(const TedsNode& leaving)> keeper) 
 void TedsNode::nodeGone()
 {
     view_.viewCommitTypedRows();
+    // What a running request set and did not write ends here (the request dropped the node).
+    endRequestValues();
     if (unwritten())
         keepOrphaned();
 }

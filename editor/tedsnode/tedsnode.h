@@ -121,8 +121,9 @@ public:
     void noteKept() { work_.noteKept(doc); }
     // Takes over where the TEDS of another owner exists (a kept orphan's).
     void takeWorkOf(const TedsNode& other) { work_ = other.work_; }
-    // The node went: unwritten changes (the typed ones included) go to the owner the kept
-    // hook names, or the user is told they are lost.
+    // The node went: the values a running request set and did not write end; unwritten
+    // changes (the typed ones included) go to the owner the kept hook names, or the user is
+    // told they are lost.
     void nodeGone();
 
     // Values a request sets (the request server). They are the request's: what it does

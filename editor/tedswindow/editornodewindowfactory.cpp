@@ -25,6 +25,18 @@ TedsF& EditorNodeWindowFactory::shared()
 
 TedsNode& EditorNodeWindowFactory::sharedTeds() { return shared().node; }
 
+void EditorNodeWindowFactory::openTedsFile()
+{
+    auto& w = shared();
+    w.Open_file(w, true);
+}
+
+void EditorNodeWindowFactory::createEmptyTeds()
+{
+    auto& w = shared();
+    w.CreateNewTEDS(w, "Not assigned", true);
+}
+
 TedsNode& EditorNodeWindowFactory::keptTeds(const TedsNode& leaving)
 {
     // One kept window per node: the node's own again, unless it holds other unsaved work.

@@ -30,6 +30,9 @@ public:
     TedsF& shared();
     // The owner of the shared window's TEDS (files, empty TEDS, the request server's own).
     TedsNode& sharedTeds();
+    // The main window's File > "Read TEDS" and Tools > "Create empty TEDS", in the shared window.
+    void openTedsFile();
+    void createEmptyTeds();
     // The owner for the TEDS of a node that went (leaving: the node's owner), shown in a
     // window of its own: the node's kept window unless it holds other unsaved work, else a
     // closed one whose TEDS was let go, or a new one.

@@ -55,8 +55,11 @@ struct Neighbours final : editor::StandInTedsNeighbours {
             return doc.GetNewTemplate(createTemplate);
         return false;
     }
+    // The running request's family, as the program's neighbours read it from the server.
+    int requestFamily() override { return engine ? static_cast<int>(engine->RequestFamily) : 0; }
     std::vector<int> dialogs;
     int createTemplate = -1;
+    server::RequestEngine* engine = nullptr;
 };
 
 struct Quiet final : core::MessageSuppressor {
@@ -74,14 +77,8 @@ protected:
         core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
         core::ParseTemplateFile("IEEE_Templates.tdl");
         // As the program wires the main window's File, Tools and end.
-        menus.actions[shell::MenuWindow::OpenTedsFile] = [this] {
-            auto& w = windows.shared();
-            w.Open_file(w, true);
-        };
-        menus.actions[shell::MenuWindow::CreateEmptyTeds] = [this] {
-            auto& w = windows.shared();
-            w.CreateNewTEDS(w, "Not assigned", true);
-        };
+        menus.actions[shell::MenuWindow::OpenTedsFile] = [this] { windows.openTedsFile(); };
+        menus.actions[shell::MenuWindow::CreateEmptyTeds] = [this] { windows.createEmptyTeds(); };
         main->mayEnd = [this] { return windows.mayEndProgram(); };
         std::string error;
         EXPECT_TRUE(network()->loadFile(testing_support::dataDir() / "demo-network.txt", error)) << error;
@@ -575,10 +572,12 @@ protected:
         activate();
         bridge = std::make_unique<app::ServerBridge>([this] { return main.get(); }, windows, amplifier);
         bridge->show();
+        neighbours.engine = &bridge->engine();
         ASSERT_TRUE(serve({"NODEID " + kBridge1k, "LISTFULLTEDS"}));
         nodeSerial = serialOnNode();
         ASSERT_NE(nodeSerial, "<no window>");
     }
+    void TearDown() override { neighbours.engine = nullptr; }
     std::string serialOnNode()
     {
         const int k = shell::NodeIndexFromId(kBridge1k);
@@ -612,6 +611,21 @@ TEST_F(RequestValues, ValuesARequestDidNotWriteEndWithItAndExitIsCarriedOut)
     ASSERT_TRUE(serve({"FAMILY 45", "LISTFULLTEDS"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(keptCount(), 0u);
+    ASSERT_TRUE(serve({"EXIT"}));
+    EXPECT_EQ(ended.size(), 1u) << bridge->engine().status;
+}
+
+// DELETE_MEMORY drops every node while the request's values on another node are unwritten:
+// they are the request's, so no window keeps them and no message says they are kept.
+TEST_F(RequestValues, ValuesOfANodeDroppedByTheRequestItselfAreNotKept)
+{
+    box.clear();
+    ASSERT_TRUE(serve({"NODEID " + kBridge1k, "%SerialNumber=\"4711\"", "NODEID " + kAccel, "DELETE_MEMORY"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.responseLines().back(), "Request completed successfully") << bridge->engine().status;
+    EXPECT_EQ(keptCount(), 0u);
+    EXPECT_TRUE(keptWith("Serial number", "4711").empty());
+    EXPECT_EQ(bridge->engine().status.find("dropped from the node list"), std::string::npos) << bridge->engine().status;
     ASSERT_TRUE(serve({"EXIT"}));
     EXPECT_EQ(ended.size(), 1u) << bridge->engine().status;
 }
