@@ -47,7 +47,6 @@ void EditorNeighbours::reselectAmplifierNode()
 
 int EditorNeighbours::requestFamily() { return static_cast<int>(server_.engine().RequestFamily); }
 
-bool EditorNeighbours::allowRomProgramming() { return server_.engine().AllowRomProgramming; }
 
 void EditorNeighbours::requestReport(const std::string& line) { server_.engine().requestReport(line); }
 

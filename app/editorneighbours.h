@@ -28,7 +28,6 @@ public:
     void showTraceWindow() override;
     void reselectAmplifierNode() override;
     int requestFamily() override;
-    bool allowRomProgramming() override;
     void requestReport(const std::string& line) override;
 
 private:

@@ -144,9 +144,9 @@ std::vector<std::string> ServerBridge::appendFullTEDS(int record, bool prefix)
     return editor::appendFullTEDS(teds(record, "appendFullTEDS").doc, prefix);
 }
 
-bool ServerBridge::WriteNode_s(int record, std::string& why)
+bool ServerBridge::WriteNode_s(int record, bool allowRomProgramming, std::string& why)
 {
-    return teds(record, "WriteNode_s").writeForRequest(window_->engine.AllowRomProgramming, &why);
+    return teds(record, "WriteNode_s").writeForRequest(allowRomProgramming, &why);
 }
 
 std::string ServerBridge::ActualNodeID() { return windows_.sharedTeds().doc.ActualNodeID; }

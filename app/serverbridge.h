@@ -56,7 +56,7 @@ public:
                   bool noValue, std::string& why) override;
     bool CreateNewTEDS_force(int record, const core::Currency& utid) override;
     std::vector<std::string> appendFullTEDS(int record, bool prefix) override;
-    bool WriteNode_s(int record, std::string& why) override;
+    bool WriteNode_s(int record, bool allowRomProgramming, std::string& why) override;
     void endRequestValues() override;
     std::string ActualNodeID() override;
     void setActualNodeID(const std::string& id) override;

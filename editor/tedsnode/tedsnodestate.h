@@ -38,8 +38,6 @@ public:
     virtual void reselectAmplifierNode() = 0;
     // The running request's family code (RequestFamily of the request server).
     virtual int requestFamily() = 0;
-    // The running request carries ALLOWROMPROGRAMMING.
-    virtual bool allowRomProgramming() = 0;
     // A line for the request server's log and its response file.
     virtual void requestReport(const std::string& line) = 0;
     // The create/remap dialog for doc: mode 0 new TEDS, 1 remap; shown modal, above the
@@ -57,7 +55,6 @@ public:
     bool mainWindowVisible() override { return true; }
     void reselectAmplifierNode() override {}
     int requestFamily() override { return 0; }
-    bool allowRomProgramming() override { return false; }
     void requestReport(const std::string&) override {}
     bool runTemplateDialog(int, TedsDocument&, QWindow*) override { return false; }
     void showTraceWindow() override {}

@@ -46,7 +46,8 @@ public:
     virtual std::vector<std::string> appendFullTEDS(int record, bool prefix) = 0;
     // Writes the record's TEDS into its node; true when written and verified. Otherwise
     // why says why: a value that does not fit (nothing written) or how far it got.
-    virtual bool WriteNode_s(int record, std::string& why) = 0;
+    // allowRomProgramming: the request may program the DS2430A application register.
+    virtual bool WriteNode_s(int record, bool allowRomProgramming, std::string& why) = 0;
     // The request has ended: the values it set (updateTAG, CreateNewTEDS_force) that did not
     // reach a node go with it; each TEDS shows what it held before the request.
     virtual void endRequestValues() = 0;

@@ -74,7 +74,7 @@ bool writeTEDS(RequestRun& run, int node)
     }
     auto lines = run.headerLines();
     std::string why;
-    const bool written = run.host.WriteNode_s(node, why);
+    const bool written = run.host.WriteNode_s(node, run.state.AllowRomProgramming, why);
     if (written) {
         lines.push_back("Node ID: " + id);
         lines.push_back("OK");

@@ -1,13 +1,14 @@
 #pragma once
 // A test's server host over the owners of the nodes' TEDS (TedsNode, found by record) and
 // the factory's shared TEDS, as the program's bridge reaches them, without windows. A
-// request's values go straight into the document (nothing ends them with the request);
-// the write takes the ROM-programming flag from the TEDS neighbours. Header only.
+// request's values go straight into the document (nothing ends them with the request).
+// RequestNeighbours: what the TEDS owners ask of the running request. Header only.
 
 #include "editor/model/fulltedslisting.h"
 #include "editor/tedsnode/tedsnode.h"
 #include "editor/tedsnode/tedsnodestate.h"
 #include "editor/tedswindow/editornodewindowfactory.h"
+#include "server/engine/requestengine.h"
 #include "tests/support/quietserverhost.h"
 
 #include <cstdint>
@@ -15,6 +16,14 @@
 #include <string>
 
 namespace testing_support {
+
+// The TEDS owners' neighbours as a running request of engine answers them.
+struct RequestNeighbours final : editor::StandInTedsNeighbours {
+    explicit RequestNeighbours(server::RequestEngine& e) : engine(e) {}
+    int requestFamily() override { return static_cast<int>(engine.RequestFamily); }
+    void requestReport(const std::string& line) override { engine.requestReport(line); }
+    server::RequestEngine& engine;
+};
 
 class OwnerServerHost : public QuietServerHost {
 public:
@@ -49,9 +58,9 @@ public:
     {
         return editor::appendFullTEDS(teds(record, "appendFullTEDS").doc, prefix);
     }
-    bool WriteNode_s(int record, std::string& why) override
+    bool WriteNode_s(int record, bool allowRomProgramming, std::string& why) override
     {
-        return teds(record, "WriteNode_s").writeForRequest(editor::tedsNeighbours().allowRomProgramming(), &why);
+        return teds(record, "WriteNode_s").writeForRequest(allowRomProgramming, &why);
     }
     std::optional<core::TedsBuf> storedTeds(int record) override
     {

@@ -29,7 +29,7 @@ public:
     }
     bool CreateNewTEDS_force(int, const core::Currency&) override { throw std::logic_error("no TEDS window"); }
     std::vector<std::string> appendFullTEDS(int, bool) override { throw std::logic_error("no TEDS window"); }
-    bool WriteNode_s(int, std::string&) override { throw std::logic_error("no TEDS window"); }
+    bool WriteNode_s(int, bool, std::string&) override { throw std::logic_error("no TEDS window"); }
     void endRequestValues() override {}
     std::string ActualNodeID() override { return {}; }
     void setActualNodeID(const std::string&) override {}

@@ -105,7 +105,7 @@ public:
     }
     bool CreateNewTEDS_force(int, const core::Currency&) override { return true; }
     std::vector<std::string> appendFullTEDS(int record, bool) override;
-    bool WriteNode_s(int record, std::string& why) override;
+    bool WriteNode_s(int record, bool allowRomProgramming, std::string& why) override;
     std::string ActualNodeID() override { return actual; }
     void setActualNodeID(const std::string& id) override { actual = id; }
     void setSelectedNodeID(const std::string& id) override { selected = id; }
@@ -350,7 +350,7 @@ inline std::vector<std::string> Host::appendFullTEDS(int, bool)
     ++listings;
     return {"listing " + std::to_string(listings)};
 }
-inline bool Host::WriteNode_s(int, std::string&)
+inline bool Host::WriteNode_s(int, bool, std::string&)
 {
     ++writes;
     if (onWrite)

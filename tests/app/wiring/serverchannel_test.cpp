@@ -89,14 +89,6 @@ struct Host final : testing_support::OwnerServerHost, testing_support::QuietServ
     int amplifierJobs = 0;
 };
 
-struct Neighbours final : editor::StandInTedsNeighbours {
-    explicit Neighbours(server::RequestEngine& e) : engine(e) {}
-    int requestFamily() override { return static_cast<int>(engine.RequestFamily); }
-    bool allowRomProgramming() override { return engine.AllowRomProgramming; }
-    void requestReport(const std::string& line) override { engine.requestReport(line); }
-    server::RequestEngine& engine;
-};
-
 std::string fixedNow() { return "NOW"; }
 
 class ChannelRequest : public ::testing::Test {
@@ -195,7 +187,7 @@ protected:
     platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     server::SuppressingMessageBox suppressing{box, engine};
     platform::ScopedMessageBox scopedBox{suppressing};
-    Neighbours neighbours{engine};
+    testing_support::RequestNeighbours neighbours{engine};
     app::NodeWiring wiring{{.windows = &factory, .collect = [](int) {}, .scanStep = shell::scanOneStep}};
     app::EditorWiring editorWiring{{.neighbours = &neighbours}};
     std::unique_ptr<platform::sim::AmplifierChain> chain;

@@ -139,7 +139,7 @@ protected:
     server_test::Host host{*main, windows};
     server::RequestEngine engine{host, host};
     platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
-    server_test::Neighbours neighbours{engine};
+    testing_support::RequestNeighbours neighbours{engine};
     ServerWindow serverWindow{[this] {
         loading = true;
         if (!engine.loaded)

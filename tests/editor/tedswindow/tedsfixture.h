@@ -58,7 +58,6 @@ struct Neighbours final : editor::StandInTedsNeighbours {
     bool mainWindowVisible() override { return mainVisible; }
     void reselectAmplifierNode() override { ++amplifierReselects; }
     int requestFamily() override { return family; }
-    bool allowRomProgramming() override { return allowRom; }
     void requestReport(const std::string& line) override { reports.push_back(line); }
     bool runTemplateDialog(int mode, editor::TedsDocument&, QWindow*) override
     {
@@ -68,7 +67,6 @@ struct Neighbours final : editor::StandInTedsNeighbours {
     bool mainVisible = true;
     int amplifierReselects = 0;
     int family = 0;
-    bool allowRom = false;
     std::vector<std::string> reports;
     std::vector<int> dialogs;
 };

@@ -95,11 +95,11 @@ struct Host final : testing_support::OwnerServerHost, testing_support::QuietServ
     }
     void ownMessage(const std::string& text) override { ownMessages.push_back(text); }
     void servedElsewhere(const std::string& text) override { servedText = text; }
-    bool WriteNode_s(int record, std::string& why) override
+    bool WriteNode_s(int record, bool allowRomProgramming, std::string& why) override
     {
         if (beforeWrite)
             beforeWrite();
-        return OwnerServerHost::WriteNode_s(record, why);
+        return OwnerServerHost::WriteNode_s(record, allowRomProgramming, why);
     }
     void ClearNodeList() override { generator.ClearNodeList(); }
     void addNode(const std::string& id) override { generator.addNode(id); }
@@ -119,15 +119,6 @@ struct Host final : testing_support::OwnerServerHost, testing_support::QuietServ
     std::string servedText;  // what the window shows of another program serving the folder
     std::function<void()> beforeWrite;  // runs inside the request, before a node write
     std::function<void(bool enabled, int intervalMs)> pollTimer;  // the poll timer's state changed
-};
-
-// What the TEDS windows ask of the running request.
-struct Neighbours final : editor::StandInTedsNeighbours {
-    explicit Neighbours(server::RequestEngine& e) : engine(e) {}
-    int requestFamily() override { return static_cast<int>(engine.RequestFamily); }
-    bool allowRomProgramming() override { return engine.AllowRomProgramming; }
-    void requestReport(const std::string& line) override { engine.requestReport(line); }
-    server::RequestEngine& engine;
 };
 
 struct NoBeep final : shell::StandInNodeHost {
@@ -226,7 +217,7 @@ protected:
     Host host{mainStub, factory};
     server::RequestEngine engine{host, host};
     platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
-    Neighbours neighbours{engine};
+    testing_support::RequestNeighbours neighbours{engine};
     NoBeep nobeep;
     app::NodeWiring wiring{{.windows = &factory, .host = &nobeep, .collect = [](int) {}, .scanStep = shell::scanOneStep}};
     app::EditorWiring editorWiring{{.neighbours = &neighbours}};
