@@ -98,7 +98,7 @@ void TedsNode::keepOrphaned()
         home->takeWorkOf(*this);
         home->doc.Clearfields();
         home->doc.FormatFields(doc.ActualTemplate());
-        home->view_.viewShowForm();
+        home->showForm();
         home->view_.viewUpdateMenuState();
     }
     core::logTracewindow("Node " + id + " is gone with unwritten TEDS changes");
@@ -114,6 +114,12 @@ void TedsNode::keepOrphaned()
         if (!kept.expired())
             home->view_.viewShow();
     });
+}
+
+void TedsNode::showForm()
+{
+    doc.ShowForm();
+    view_.viewFormShown();
 }
 
 int TedsNode::ownRecord() const
@@ -167,7 +173,7 @@ void TedsNode::bind(int index, std::int32_t& NodeState)
             }
             storeSelector();
         }
-        view_.viewShowForm();
+        showForm();
         switch (status) {
         case core::TedsStatusNotRead:
         case core::TedsStatusReadError:
@@ -304,7 +310,7 @@ void TedsNode::readAndShow(bool ForceRomRead)
         doc.Clearfields();
         if (matchTemplate()) {
             storeSelector();
-            view_.viewShowForm();
+            showForm();
             view_.viewShow();
         } else {
             editorState().LastTedsBuf = doc.TedsBuf;
@@ -478,7 +484,7 @@ void TedsNode::endRequestValues()
     doc.TedsChanged = before.changed;
     doc.Clearfields();
     doc.FormatFields(before.actualTemplate);
-    view_.viewShowForm();
+    showForm();
     view_.viewUpdateMenuState();
 }
 

@@ -32,8 +32,9 @@ public:
     // The document shown again; the menu state worked out and shown again.
     virtual void viewSyncDocument() = 0;
     virtual void viewUpdateMenuState() = 0;
-    // The fields of the matched template shown (ShowForm).
-    virtual void viewShowForm() = 0;
+    // The document was laid out as what it is (TedsDocument::ShowForm: the matched
+    // template's fields, a node list or nothing): the view shows it.
+    virtual void viewFormShown() = 0;
     // The raw memory view of a TEDS without a template.
     virtual void viewShowUnknownTemplate() = 0;
     virtual void viewResetState() = 0;
@@ -143,6 +144,8 @@ public:
     bool requestNewTeds(const core::Currency& utid);
 
 private:
+    // The document laid out as what it is, then shown by the view.
+    void showForm();
     void readOnce(bool forceRomRead);
     void keepOrphaned();
     void afterWriteOrErase();

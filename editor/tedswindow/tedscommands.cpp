@@ -124,10 +124,11 @@ void TedsCommands::ResetState()
     view_.syncMenus();
 }
 
-void TedsCommands::ShowForm()
+void TedsCommands::ShowForm() { formShown(doc_.ShowForm()); }
+
+void TedsCommands::formShown(Display d)
 {
     help_ = 13;
-    const Display d = doc_.ShowForm();
     if (d == Display::NodeList)
         help_ = 42;
     else if (d == Display::Grid)

@@ -13,6 +13,7 @@
 namespace editor {
 
 class TedsDocument;
+enum class Display;
 
 // The jobs of a TEDS window (job target "TedsF"), as the queue stores them.
 enum class TedsJob : int {
@@ -70,6 +71,8 @@ public:
     void ResetState();
     // The document shown as what it is: a TEDS, a node list or nothing.
     void ShowForm();
+    // The window's part of that, once the document was laid out as d.
+    void formShown(Display d);
     // The node list the memory holds, as rows of node ids (the window's own pseudo
     // template nodeListTemplate), with the File and Template menus gone.
     void ShowNodeList();

@@ -174,7 +174,7 @@ private:
     void viewLoadForm() override { Form_Load(); }
     void viewSyncDocument() override { syncDocument(); }
     void viewUpdateMenuState() override { UpdateMenuState(); }
-    void viewShowForm() override { ShowForm(); }
+    void viewFormShown() override { commands.formShown(doc.display); }
     void viewShowUnknownTemplate() override { ShowUnknownTemplate(); }
     void viewResetState() override { ResetState(); }
     void viewParkFocus() override { parkFocus(); }

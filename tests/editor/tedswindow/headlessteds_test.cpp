@@ -18,10 +18,6 @@ std::string valueOf(editor::TedsDocument& doc, const std::string& tag)
 
 TEST_F(TedsWindowTest, AnOwnerWithoutAWindowReadsWritesAndReadsBack)
 {
-    // The owner still has its rows formatted and its state reset by the window (the view's
-    // ShowForm and ResetState run the document's): without a window a request's value does
-    // not reach what is written.
-    GTEST_SKIP() << "the owner formats its rows through its view";
     loadDemo();
     scan();
     const int k = index(k4k);

@@ -37,6 +37,7 @@
 #include "sim/onewire/simnode.h"
 #include "tests/kit/memorytrace.h"
 #include "tests/kit/minimalnodewindowfactory.h"
+#include "tests/support/headlessteds.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
 #include "tests/support/freshstate.h"
@@ -219,7 +220,9 @@ protected:
     platform::ScopedHook<core::MessageSuppressor*> suppressorHook{&core::setMessageSuppressor, &engine};
     testing_support::RequestNeighbours neighbours{engine};
     NoBeep nobeep;
-    app::NodeWiring wiring{{.windows = &factory, .host = &nobeep, .collect = [](int) {}, .scanStep = shell::scanOneStep}};
+    // The nodes' TEDS have no windows: the server reaches each through its owner.
+    testing_support::HeadlessTedsFactory headless{factory};
+    app::NodeWiring wiring{{.windows = &headless, .host = &nobeep, .collect = [](int) {}, .scanStep = shell::scanOneStep}};
     app::EditorWiring editorWiring{{.neighbours = &neighbours}};
     testing_support::RequestClient client{work};
 };
