@@ -6,7 +6,7 @@
 #include "amplifier/tools/peloxtestmodel.h"
 #include "core/base/trace.h"
 #include "editor/nodelist/nodelistmodel.h"
-#include "editor/tedswindow/tedsf.h"
+#include "editor/tedswindow/tedscommands.h"
 #include "server/engine/requestengine.h"
 #include "shell/jobs/jobqueue.h"
 #include "shell/mainwindow/mainf.h"
@@ -14,21 +14,18 @@
 #include "shell/nodewindows/switchf.h"
 #include "shell/nodewindows/temperaturef.h"
 #include "tests/kit/memorytrace.h"
+#include "tests/support/postable.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-template <class Target, class Job>
-concept Postable = requires(Target& target, Job job) { shell::jobQueue().Insert_In_JobQue(target, job, 0LL); };
-
-template <class Target>
-concept TakesALiteral = requires(Target& target) { shell::jobQueue().Insert_In_JobQue(target, 5); };
+using testing_support::Postable;
+using testing_support::TakesALiteral;
 
 // Every target, its own kind.
 static_assert(Postable<shell::MainF, shell::MainJob>);
 static_assert(Postable<shell::JobsOf<shell::MainJob>, shell::MainJob>);  // as MainJobs holds it
-static_assert(Postable<editor::TedsF, editor::TedsJob>);
 static_assert(Postable<shell::SwitchF, shell::SwitchModel::Job>);
 static_assert(Postable<editor::NodeListModel, editor::NodeListJob>);
 static_assert(Postable<server::RequestEngine, server::ServerJob>);
@@ -39,8 +36,6 @@ static_assert(Postable<amplifier::MaintenanceModel, amplifier::WriteSerialJob>);
 // Another target's job.
 static_assert(!Postable<shell::MainF, amplifier::AmplifierJob>);
 static_assert(!Postable<shell::MainF, editor::TedsJob>);
-static_assert(!Postable<editor::TedsF, shell::MainJob>);
-static_assert(!Postable<editor::TedsF, shell::SwitchModel::Job>);
 static_assert(!Postable<amplifier::PeloxModel, amplifier::PeloxTestJob>);
 static_assert(!Postable<amplifier::PeloxTestModel, amplifier::AmplifierJob>);
 static_assert(!Postable<server::RequestEngine, editor::NodeListJob>);
@@ -50,14 +45,13 @@ static_assert(!Postable<amplifier::MaintenanceModel, amplifier::PeloxTestJob>);
 // A plain number, of any type, or a literal.
 static_assert(!Postable<shell::MainF, int>);
 static_assert(!Postable<shell::MainF, long long>);
-static_assert(!Postable<editor::TedsF, int>);
 static_assert(!Postable<shell::SwitchF, int>);
 static_assert(!TakesALiteral<shell::MainF>);
 static_assert(!TakesALiteral<editor::NodeListModel>);
 static_assert(!TakesALiteral<amplifier::PeloxModel>);
 
 // Windows without jobs take none; a TEDS window reached as a plain node window or job
-// target takes none either.
+// target takes none either (the TEDS window itself: tests/editor/tedswindow/jobkinds_test).
 static_assert(!Postable<shell::TemperatureF, shell::MainJob>);
 static_assert(!Postable<shell::Not_SupportedF, editor::TedsJob>);
 static_assert(!TakesALiteral<shell::TemperatureF>);
