@@ -9,6 +9,7 @@ namespace testing_support {
 void releaseNodeWindows()
 {
     shell::jobQueue().reset();
+    shell::releaseAllNodes();  // each window unloads first
     shell::resetNodesState();
     shell::collectDeferred();
     shell::destroyDeferredNow();

@@ -4,8 +4,8 @@
 
 namespace testing_support {
 
-// Empties the job queue (its jobs name the windows), drops every node and destroys the
-// windows the node list left, at once.
+// Empties the job queue (its jobs name the windows), unloads every node's window, drops
+// every node and destroys the windows the node list left, at once.
 void releaseNodeWindows();
 
 } // namespace testing_support

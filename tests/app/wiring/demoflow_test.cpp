@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include "tests/support/nodewindowrelease.h"
 
 namespace {
 
@@ -38,10 +39,8 @@ protected:
     }
     ~DemoFlow() override
     {
-        shell::jobQueue().reset();
-        shell::releaseAllNodes();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        // The node windows go while the factory and the hooks are still there.
+        testing_support::releaseNodeWindows();
         windows.releaseShared();
     }
 

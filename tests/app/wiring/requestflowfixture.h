@@ -32,6 +32,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/virtualservices.h"
 #include "tests/support/virtualtimers.h"
+#include "tests/support/nodewindowrelease.h"
 
 #include <QTimer>
 
@@ -187,7 +188,7 @@ public:
         shell::jobQueue().reset();
         runHook.reset();
         timerHook.reset();
-        shell::releaseAllNodes();
+        testing_support::releaseNodeWindows();
         queueHooks.reset();
         mainHooks.reset();
         main.reset();

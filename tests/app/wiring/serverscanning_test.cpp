@@ -12,6 +12,7 @@
 #include "tests/server/engine/serverfixture.h"
 #include "tests/shell/mainwindow/mainffixture.h"
 #include "tests/support/virtualtimers.h"
+#include "tests/support/nodewindowrelease.h"
 
 #include "core/lists/manufacturerlist.h"
 
@@ -51,9 +52,8 @@ protected:
         q.scheduleRun = nullptr;
         q.enableTimer = nullptr;
         q.reset();
-        shell::releaseAllNodes();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        // The node windows go while the factory and the hooks are still there.
+        testing_support::releaseNodeWindows();
         windows.releaseShared();
     }
 

@@ -31,6 +31,7 @@
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/kit/minimalnodewindowfactory.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/nodewindowrelease.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,10 +86,8 @@ protected:
     }
     ~KeptEdits() override
     {
-        shell::jobQueue().reset();
-        shell::releaseAllNodes();
-        shell::collectDeferred();
-        shell::destroyDeferredNow();
+        // The node windows go while the factory and the hooks are still there.
+        testing_support::releaseNodeWindows();
         windows.releaseShared();
     }
 
