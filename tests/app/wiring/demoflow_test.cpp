@@ -44,35 +44,6 @@ protected:
         windows.releaseShared();
     }
 
-    // Setup > "ComPort" > "Com1", "microLAN driver" > the demo adaptor, "Activate interface".
-    void activate()
-    {
-        formLoad();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->mnuIF_p_Com[1]->trigger();
-        main->mnuIF_p_Driver[shell::kDriverDemo]->trigger();
-        main->MnuSetupIF[0]->trigger();
-    }
-    // Runs the main window's timer until the tree shows the record, then clicks it.
-    QTreeWidgetItem* tedsItem()
-    {
-        for (int n = 0; n < 20; ++n) {
-            for (QTreeWidgetItemIterator it(main->TRTreeView); *it; ++it)
-                if ((*it)->text(0).contains(QString::fromStdString(kBridge1k)) && (*it)->childCount() == 1 &&
-                    (*it)->child(0)->text(0) == "TEDS")
-                    return (*it)->child(0);
-            tick();
-        }
-        return nullptr;
-    }
-    void click(QTreeWidgetItem* item)
-    {
-        QTreeWidget* tree = main->TRTreeView;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        tick();
-    }
     editor::TedsF* window()
     {
         const int k = shell::NodeIndexFromId(kBridge1k);
@@ -113,10 +84,10 @@ protected:
 
 TEST_F(DemoFlow, EditWriteAndReadTheBridgeSensorAsANewUserWould)
 {
-    activate();
-    QTreeWidgetItem* item = tedsItem();
+    chooseDemoAndActivate();
+    QTreeWidgetItem* item = tedsItem(kBridge1k);
     ASSERT_NE(item, nullptr);
-    click(item);
+    clickItem(item);
     editor::TedsF* w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -150,9 +121,9 @@ TEST_F(DemoFlow, EditWriteAndReadTheBridgeSensorAsANewUserWould)
 
     EXPECT_NE(memory(), shipped);
     // Written and verified: the record goes and the next scan brings the node back.
-    item = tedsItem();
+    item = tedsItem(kBridge1k);
     ASSERT_NE(item, nullptr);
-    click(item);
+    clickItem(item);
     w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -176,10 +147,10 @@ TEST_F(DemoFlow, EditWriteAndReadTheBridgeSensorAsANewUserWould)
 // searching the library; once the TEDS changed on the node, the next click searches anew.
 TEST_F(DemoFlow, ARepeatedClickDoesNotSearchTheLibraryAgain)
 {
-    activate();
-    QTreeWidgetItem* item = tedsItem();
+    chooseDemoAndActivate();
+    QTreeWidgetItem* item = tedsItem(kBridge1k);
     ASSERT_NE(item, nullptr);
-    click(item);
+    clickItem(item);
     editor::TedsF* w = window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->isVisible());
@@ -187,7 +158,7 @@ TEST_F(DemoFlow, ARepeatedClickDoesNotSearchTheLibraryAgain)
     const auto searches = editor::TemplateMatcher::searches();
     for (int i = 0; i < 3; ++i) {
         w->hide();
-        click(tedsItem());
+        clickItem(tedsItem(kBridge1k));
         ASSERT_EQ(window(), w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->doc.Title, title);
@@ -211,7 +182,7 @@ TEST_F(DemoFlow, ARepeatedClickDoesNotSearchTheLibraryAgain)
     EXPECT_EQ(w->doc.TedsBuf.Status, core::TedsStatusReadOk);
     EXPECT_EQ(editor::TemplateMatcher::searches(), searches + 1);
     w->hide();
-    click(tedsItem());
+    clickItem(tedsItem(kBridge1k));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(editor::TemplateMatcher::searches(), searches + 1);
 }

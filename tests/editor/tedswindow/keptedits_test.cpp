@@ -91,36 +91,13 @@ protected:
         windows.releaseShared();
     }
 
-    void activate()
-    {
-        formLoad();
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->mnuIF_p_Com[1]->trigger();
-        main->mnuIF_p_Driver[shell::kDriverDemo]->trigger();
-        main->MnuSetupIF[0]->trigger();
-    }
-    QTreeWidgetItem* tedsItem(const std::string& id)
-    {
-        for (int n = 0; n < 20; ++n) {
-            for (QTreeWidgetItemIterator it(main->TRTreeView); *it; ++it)
-                if ((*it)->text(0).contains(QString::fromStdString(id)) && (*it)->childCount() == 1 &&
-                    (*it)->child(0)->text(0) == "TEDS")
-                    return (*it)->child(0);
-            tick();
-        }
-        return nullptr;
-    }
     // The node's TEDS window, opened from the tree.
     editor::TedsF* open(const std::string& id)
     {
         QTreeWidgetItem* item = tedsItem(id);
         if (!item)
             return nullptr;
-        QTreeWidget* tree = main->TRTreeView;
-        tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        tick();
+        clickItem(item);
         const int k = shell::NodeIndexFromId(id);
         auto* w = k < 0 ? nullptr : dynamic_cast<editor::TedsF*>(shell::record(k)->obj.get());
         return w && w->isVisible() ? w : nullptr;
@@ -199,7 +176,7 @@ protected:
 
 TEST_F(KeptEdits, AValueTypedAndNotLeftSurvivesTheDrop)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711", /*leave=*/false);
@@ -212,7 +189,7 @@ TEST_F(KeptEdits, AValueTypedAndNotLeftSurvivesTheDrop)
 
 TEST_F(KeptEdits, NodesDroppedTogetherOrInTurnEachKeepAWindowOfTheirOwn)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* a = open(kBridge1k);
     ASSERT_NE(a, nullptr);
     type(*a, "Serial number", "4711");
@@ -247,7 +224,7 @@ TEST_F(KeptEdits, NodesDroppedTogetherOrInTurnEachKeepAWindowOfTheirOwn)
 
 TEST_F(KeptEdits, ANodeThatLeavesTheNetworkAndComesBackLeavesItsEditsKept)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711", /*leave=*/false);
@@ -272,7 +249,7 @@ TEST_F(KeptEdits, ANodeThatLeavesTheNetworkAndComesBackLeavesItsEditsKept)
 
 TEST_F(KeptEdits, AWrittenEditIsNotKeptAndOneWhoseWriteFailedIs)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711", /*leave=*/false);
@@ -306,7 +283,7 @@ TEST_F(KeptEdits, AWrittenEditIsNotKeptAndOneWhoseWriteFailedIs)
 
 TEST_F(KeptEdits, TextStillInItsBoxCountsForTheQuestions)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711", /*leave=*/false);
@@ -328,7 +305,7 @@ TEST_F(KeptEdits, TextStillInItsBoxCountsForTheQuestions)
 
 TEST_F(KeptEdits, AKeptWindowLetGoServesTheNextNodeUnderItsName)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* a = open(kBridge1k);
     ASSERT_NE(a, nullptr);
     type(*a, "Serial number", "4711");
@@ -357,7 +334,7 @@ TEST_F(KeptEdits, AKeptWindowLetGoServesTheNextNodeUnderItsName)
 TEST_F(KeptEdits, FilesReadIntoNodesDroppedTogetherKeepOneWindowEach)
 {
     // Unwritten, but read from a file: each still gets a window of its own when its node goes.
-    activate();
+    chooseDemoAndActivate();
     for (const std::string& id : {kBridge1k, kAccel}) {
         editor::TedsF* w = open(id);
         ASSERT_NE(w, nullptr);
@@ -376,7 +353,7 @@ TEST_F(KeptEdits, FilesReadIntoNodesDroppedTogetherKeepOneWindowEach)
 
 TEST_F(KeptEdits, TheSharedWindowAsksBeforeFileOrCreateReplacesItsTeds)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF& w = sharedWithEdit("4711");
     ASSERT_EQ(value(w, "Serial number"), "4711");
     neighbours.createTemplate = 0;
@@ -416,7 +393,7 @@ TEST_F(KeptEdits, TheSharedWindowAsksBeforeFileOrCreateReplacesItsTeds)
 
 TEST_F(KeptEdits, TheKeptWindowsOwnMenusAskBeforeTheyReplaceIt)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711");
@@ -444,7 +421,7 @@ TEST_F(KeptEdits, TheKeptWindowsOwnMenusAskBeforeTheyReplaceIt)
 
 TEST_F(KeptEdits, TheEndAsksAndASaveThatDoesNotHappenKeepsTheProgram)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711");
@@ -477,7 +454,7 @@ TEST_F(KeptEdits, TheEndAsksAndASaveThatDoesNotHappenKeepsTheProgram)
 
 TEST_F(KeptEdits, QuietModeKeepsEverything)
 {
-    activate();
+    chooseDemoAndActivate();
     editor::TedsF* w = open(kBridge1k);
     ASSERT_NE(w, nullptr);
     type(*w, "Serial number", "4711");
@@ -522,7 +499,7 @@ protected:
     // The unwritten edit of a node that the next request's rescan drops.
     void editBridgeSensor()
     {
-        activate();
+        chooseDemoAndActivate();
         editor::TedsF* w = open(kBridge1k);
         ASSERT_NE(w, nullptr);
         type(*w, "Serial number", "4711");
@@ -568,7 +545,7 @@ class RequestValues : public KeptEditsServed {
 protected:
     void SetUp() override
     {
-        activate();
+        chooseDemoAndActivate();
         bridge = std::make_unique<app::ServerBridge>([this] { return main.get(); }, windows, amplifier);
         bridge->show();
         neighbours.engine = &bridge->engine();
@@ -740,7 +717,7 @@ TEST_F(KeptEditsServed, ARequestsValuesOnANodeWithAKeptEditLeaveOneKeptWindow)
 // lock its grid has.
 TEST_F(KeptEdits, KeptAndReshownWindowsTickAsTheirGridIsLocked)
 {
-    activate();
+    chooseDemoAndActivate();
     const auto tickIsLock = [](const editor::TedsF& w, const char* path) {
         SCOPED_TRACE(path);
         const bool locked = w.doc.lockState() == editor::LockReadOnly;
@@ -789,7 +766,7 @@ struct AnswerAfter final : platform::MessageBoxService {
 // up: Cancel keeps the edit, and no answer reads another node's TEDS over it or loses it.
 TEST_F(KeptEdits, ANodeDroppedWhileReadNodeAsksLosesNothing)
 {
-    activate();
+    chooseDemoAndActivate();
     for (const int answer : {platform::MsgCancel, platform::MsgNo}) {
         SCOPED_TRACE(answer);
         const std::string serial = answer == platform::MsgCancel ? "4711" : "4712";

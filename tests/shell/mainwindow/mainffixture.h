@@ -37,7 +37,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -140,6 +142,38 @@ protected:
         return net_;
     }
     void tick() { main->ProcessJobQue_Timer(); }
+    // Loads and shows the window, then Setup > "ComPort" > "Com1", "microLAN driver" > the
+    // demo adaptor, "Activate interface".
+    void chooseDemoAndActivate()
+    {
+        formLoad();
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->mnuIF_p_Com[1]->trigger();
+        main->mnuIF_p_Driver[shell::kDriverDemo]->trigger();
+        main->MnuSetupIF[0]->trigger();
+    }
+    // Runs the window's timer until the tree shows the node of id with its one "TEDS" record;
+    // that record's item, nullptr after 20 ticks.
+    QTreeWidgetItem* tedsItem(const std::string& id)
+    {
+        for (int n = 0; n < 20; ++n) {
+            for (QTreeWidgetItemIterator it(main->TRTreeView); *it; ++it)
+                if ((*it)->text(0).contains(QString::fromStdString(id)) && (*it)->childCount() == 1 &&
+                    (*it)->child(0)->text(0) == "TEDS")
+                    return (*it)->child(0);
+            tick();
+        }
+        return nullptr;
+    }
+    // A click on the tree's item, then one tick.
+    void clickItem(QTreeWidgetItem* item)
+    {
+        QTreeWidget* tree = main->TRTreeView;
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        tick();
+    }
     int topLevelItems() const { return main->TRTreeView->topLevelItemCount(); }
 
     testing_support::FreshState<Reset> fresh;

@@ -26,16 +26,6 @@ protected:
         network()->addNode(platform::sim::makeNode(RomCode::make(0x10, 0x080C1A22)));
         network()->addNode(platform::sim::makeNode(RomCode::make(0x01, 0x0A0B0C)));
     }
-    // Loads the window and chooses the demo adaptor on Com1 through the Setup menu.
-    void chooseDemoAndActivate()
-    {
-        formLoad();
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        main->mnuIF_p_Com[1]->trigger();
-        main->mnuIF_p_Driver[shell::kDriverDemo]->trigger();
-        main->MnuSetupIF[0]->trigger();
-    }
 };
 
 TEST_F(MainFScanTest, ActivatingTheDemoNetworkFillsTheTree)
