@@ -55,17 +55,6 @@ protected:
     {
         return {{"TEDSMITH_SIMNET", (net / "net.txt").string()}, {"TEDSMITH_DEBUG", "1"}};
     }
-    // Until the stderr file errName of a program holds text; false after the timeout.
-    bool says(const std::string& errName, const std::string& text)
-    {
-        for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-            if (readAll(profile / errName).find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    bool secondSays(const std::string& text) { return says("stderr2.txt", text); }
     // How often the stderr file errName holds text.
     std::size_t count(const std::string& errName, const std::string& text)
     {
@@ -75,18 +64,23 @@ protected:
             ++n;
         return n;
     }
+    // Until the stderr file errName of a program holds text times times; false after the
+    // timeout.
+    bool says(const std::string& errName, const std::string& text, std::size_t times = 1)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (count(errName, text) >= times)
+                return true;
+        }
+        return false;
+    }
+    bool secondSays(const std::string& text) { return says("stderr2.txt", text); }
     // Until the program writing errName has left the folder alone in ten more polls (its
     // debug output says each); false after the timeout.
     bool tenPollsLeftAlone(const std::string& errName)
     {
-        const std::string poll = server::kPollLeftAlone;
-        const std::size_t seen = count(errName, poll);
-        for (const auto end = std::chrono::steady_clock::now() + kTimeout; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-            if (count(errName, poll) >= seen + 10)
-                return true;
-        }
-        return false;
+        return says(errName, server::kPollLeftAlone, count(errName, server::kPollLeftAlone) + 10);
     }
     static std::string listRequest(const std::string& name)
     {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QTest>
 #include "tests/support/nodewindowrelease.h"
+#include "tests/support/shippedtemplates.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ class DemoFlow : public mainf_test::MainFTestOf<app::resetAllState> {
 protected:
     DemoFlow()
     {
-        core::coreState().ProgramFolder = testing_support::dataDir();
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
         std::string error;
         EXPECT_TRUE(network()->loadFile(testing_support::dataDir() / "demo-network.txt", error)) << error;
     }

@@ -16,6 +16,7 @@
 #include "editor/tedswindow/editorstate.h"
 #include "shell/nodes/doscan.h"
 #include "shell/nodes/nodelist.h"
+#include "tests/support/shippedtemplates.h"
 #include "tests/support/testsupport.h"
 
 #include <memory>
@@ -25,9 +26,7 @@ namespace wiringtest {
 inline void freshProgramWithShippedLibrary()
 {
     app::resetAllState();
-    core::coreState().ProgramFolder = testing_support::dataDir();
-    core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-    core::ParseTemplateFile("IEEE_Templates.tdl");
+    testing_support::readShippedTemplates();
 }
 
 } // namespace wiringtest

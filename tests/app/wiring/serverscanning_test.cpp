@@ -11,8 +11,9 @@
 #include "platform/base/scopedhook.h"
 #include "tests/server/engine/serverfixture.h"
 #include "tests/shell/mainwindow/mainffixture.h"
-#include "tests/support/virtualtimers.h"
 #include "tests/support/nodewindowrelease.h"
+#include "tests/support/shippedtemplates.h"
+#include "tests/support/virtualtimers.h"
 
 #include "core/lists/manufacturerlist.h"
 
@@ -36,9 +37,7 @@ class ServerScanning : public mainf_test::MainFTestOf<app::resetAllState> {
 protected:
     ServerScanning()
     {
-        core::coreState().ProgramFolder = testing_support::dataDir();
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
         engine.nowText = &server_test::fixedNow;
         std::string error;

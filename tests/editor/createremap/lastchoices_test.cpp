@@ -14,6 +14,7 @@
 #include "editor/tedswindow/editorstate.h"
 #include "tests/support/freshstate.h"
 #include "tests/support/qtapp.h"
+#include "tests/support/shippedtemplates.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/virtualservices.h"
 
@@ -27,10 +28,8 @@ protected:
     static void SetUpTestSuite() { testing_support::ensureApplication(); }
     LastChoices()
     {
-        core::coreState().ProgramFolder = testing_support::dataDir();
         core::coreState().IniPath = dir / "QT8061_Inifile.txt";
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
     }
     static std::optional<int> stored(const char* key)

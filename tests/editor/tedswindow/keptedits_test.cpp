@@ -30,8 +30,9 @@
 #include "shell/nodes/nodehost.h"
 #include "sim/onewire/simscratcheeprom.h"
 #include "tests/kit/minimalnodewindowfactory.h"
-#include "tests/support/scripteddialogs.h"
 #include "tests/support/nodewindowrelease.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/shippedtemplates.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,9 +75,7 @@ class KeptEdits : public mainf_test::MainFTestOf<app::resetAllState> {
 protected:
     KeptEdits()
     {
-        core::coreState().ProgramFolder = testing_support::dataDir();
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
         // As the program wires the main window's File, Tools and end.
         menus.actions[shell::MenuWindow::OpenTedsFile] = [this] { windows.openTedsFile(); };
         menus.actions[shell::MenuWindow::CreateEmptyTeds] = [this] { windows.createEmptyTeds(); };

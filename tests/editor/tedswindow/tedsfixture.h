@@ -33,8 +33,7 @@
 #include "tests/support/freshstate.h"
 #include "tests/support/nodewindowrelease.h"
 #include "tests/support/qtapp.h"
-#include "shell/nodes/nodehost.h"
-#include "editor/tedswindow/editorstate.h"
+#include "tests/support/shippedtemplates.h"
 #include "tests/support/simadapter.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/virtualservices.h"
@@ -117,9 +116,7 @@ protected:
     void loadTemplates()
     {
         core::resetTdlState();
-        core::coreState().ProgramFolder = testing_support::dataDir();
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
     }
     void load(const std::string& description, const std::filesystem::path& dir = testing_support::dataDir())
     {

@@ -37,17 +37,16 @@
 #include "sim/onewire/simnode.h"
 #include "tests/kit/memorytrace.h"
 #include "tests/kit/minimalnodewindowfactory.h"
-#include "tests/support/headlessteds.h"
 #include "tests/kit/scriptedmessagebox.h"
 #include "tests/kit/virtualclock.h"
 #include "tests/support/freshstate.h"
+#include "tests/support/headlessteds.h"
 #include "tests/support/nodewindowrelease.h"
-#include "tests/support/qtapp.h"
-#include "shell/nodes/nodehost.h"
-#include "editor/tedswindow/editorstate.h"
-#include "tests/support/requestclient.h"
 #include "tests/support/ownerserverhost.h"
+#include "tests/support/qtapp.h"
 #include "tests/support/quietserverview.h"
+#include "tests/support/requestclient.h"
+#include "tests/support/shippedtemplates.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -139,10 +138,8 @@ protected:
         ds.PortNum = 1;
         ds.PortType = 5;
         platform::useSimulatedNetwork(net, 5, 1);
-        core::coreState().ProgramFolder = testing_support::dataDir();
         core::coreState().IniPath = dir / "settings.txt";
-        core::listsState().FieldTagList = std::make_unique<core::Fieldtags>(testing_support::dataDir());
-        core::ParseTemplateFile("IEEE_Templates.tdl");
+        testing_support::readShippedTemplates();
         core::ReadManufacturerList(testing_support::dataDir() / "ManufacturerList.xdl", core::listsState().Manufacturers);
         shell::jobQueue().StartJobQue();
         fs::create_directories(work);
