@@ -4,7 +4,7 @@
 // device layer, the TMEX layer) and the simulated network it searches.
 //
 // Discovery: the first pass, which adds every node, at 100, 500 and 1000 nodes (process
-// CPU time, median of 7 at 100 nodes, of 3 above). The simulated bus takes no time of its
+// CPU time, median of 7 at 100 nodes, of 5 above). The simulated bus takes no time of its
 // own, so after each step the clock goes on by the bus time the step took, as on a real bus. Targets: CPU per node
 // at 1000 nodes within 1.2x of that at 100 (linear), and below the bus time per node (a
 // full tree comes as fast as the bus allows); every node in the widget at the pass end.
@@ -240,7 +240,7 @@ int main(int argc, char** argv)
         Bench bench;
         for (int n : {10, 100, 500, 1000}) {
             Bench::Result r;
-            if (!bench.run(n, n == 10 ? 1 : n == 100 ? 7 : 3, r))
+            if (!bench.run(n, n == 10 ? 1 : n == 100 ? 7 : 5, r))
                 return 1;
             results[n] = r;
             if (n >= 100)
